@@ -1,0 +1,46 @@
+// Dispatcher: the RPC boundary between the interface and the core.
+//
+// Maps method names to handlers that take the JSON params and return Result<Json>. handle() is
+// the one place where core Errors become wire errors; it never throws, always answers (a
+// rejection is an answer), and denies any method it does not know. Wire format:
+//   request  {"id": n, "method": "name", "params": {...}}
+//   answer   {"id": n, "result": ...} | {"id": n, "error": {"message": "..."}}
+//
+// Threading: add() during set-up only; handle() is called from the core thread, one call at a
+// time (the host transports serialise through CoreThread). Handlers may assume that.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace korvane::api {
+
+inline constexpr std::size_t kMaxRequestBytes = 64u * 1024u * 1024u;
+
+class Dispatcher {
+ public:
+  using Handler = std::function<Result<Json>(const Json& params)>;
+
+  // Registers a method; a later registration under the same name replaces the earlier one.
+  void add(std::string method, Handler handler);
+  bool has(std::string_view method) const;
+
+  // Text in, text out. Oversized or malformed requests get an error answer with id null.
+  std::string handle(std::string_view request) noexcept;
+  Json handleJson(const Json& request) noexcept;
+
+ private:
+  std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+// Answer builders shared by transports that must reject a call before it reaches the dispatcher.
+Json errorAnswer(const Json& id, std::string_view message);
+Json resultAnswer(const Json& id, Json result);
+
+}  // namespace korvane::api

@@ -1,0 +1,33 @@
+// JSON value type of the core and small typed accessors for RPC parameters.
+//
+// Json keeps member order (stored records, canonical payloads and results rely on it). The
+// accessors never throw: a missing or mistyped member is an Error naming the member, so every
+// handler can reject bad parameters with one line. Pure functions; thread-compatible.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "base/result.h"
+
+namespace korvane {
+
+using Json = nlohmann::ordered_json;
+
+// Parses text as JSON; never throws. Invalid UTF-8 and syntax errors become an Error.
+Result<Json> parseJson(std::string_view text);
+
+// Serialises compactly; invalid UTF-8 inside strings is replaced rather than throwing.
+std::string dumpJson(const Json& value);
+
+// Members of an object parameter. A params value that is not an object counts as empty.
+Result<std::string> requireString(const Json& params, std::string_view name);
+std::optional<std::string> optionalString(const Json& params, std::string_view name);
+Result<std::int64_t> requireInteger(const Json& params, std::string_view name);
+Result<bool> requireBool(const Json& params, std::string_view name);
+
+}  // namespace korvane

@@ -1,0 +1,65 @@
+#include "host/assets.h"
+
+#include <zlib.h>
+
+namespace korvane::host {
+namespace {
+
+bool inflateGzip(std::string_view packed, std::string& out) {
+  z_stream zs{};
+  if (inflateInit2(&zs, 15 + 16) != Z_OK) return false;
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  zs.avail_in = static_cast<uInt>(packed.size());
+  char buffer[65536];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    zs.next_out = reinterpret_cast<Bytef*>(buffer);
+    zs.avail_out = sizeof buffer;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    out.append(buffer, sizeof buffer - zs.avail_out);
+  }
+  inflateEnd(&zs);
+  return rc == Z_STREAM_END;
+}
+
+bool hasDotDotSegment(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+AssetResponse serveAsset(std::string_view path) {
+  if (auto cut = path.find_first_of("?#"); cut != std::string_view::npos) path = path.substr(0, cut);
+  // Encoded dots are refused as well: a decoder further along must not turn them into "..".
+  if (hasDotDotSegment(path) || path.find("%2e") != std::string_view::npos ||
+      path.find("%2E") != std::string_view::npos)
+    return {403, "text/plain; charset=utf-8", "forbidden"};
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (path.empty()) path = "index.html";
+  for (std::size_t i = 0; i < kEmbeddedAssetCount; ++i) {
+    const EmbeddedAsset& asset = kEmbeddedAssets[i];
+    if (path != asset.path) continue;
+    AssetResponse response{200, asset.mime, {}};
+    if (!inflateGzip(asset.gzip, response.body)) return {500, "text/plain; charset=utf-8", "corrupt asset"};
+    return response;
+  }
+  return {404, "text/plain; charset=utf-8", "not found"};
+}
+
+std::string contentSecurityPolicy(std::string_view own_origin) {
+  std::string self = "'self'";
+  if (!own_origin.empty()) self += " " + std::string(own_origin);
+  return "default-src " + self + "; img-src " + self + " data: blob:; style-src " + self +
+         " 'unsafe-inline'; font-src " + self + " data:; script-src " + self +
+         " 'wasm-unsafe-eval' blob:; worker-src " + self + " blob:; connect-src " + self +
+         " blob: data:";
+}
+
+}  // namespace korvane::host

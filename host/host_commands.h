@@ -1,0 +1,71 @@
+// Host commands: whole-file access inside the data folder, the paths record, machine facts.
+//
+// Every file command validates its relative path first ("invalid path", nothing touched), then
+// works on whole files. Writes go to a `.tmp` sibling and are renamed over the target, so a
+// reader sees the old or the new content, never a half-written file. Failures carry the
+// system's own error text. The data folder is asked of the DataLocation on every call.
+//
+// Threading: the commands keep no state and may run concurrently; two overlapping writes to
+// the same target would share the temporary name, which callers avoid.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "host/data_folder.h"
+
+namespace korvane::api {
+class Dispatcher;
+}
+
+namespace korvane::host {
+
+// The rule for relative paths: "/" and "\" both separate; empty, absolute, drive or device
+// prefixed, rooted, leading "." and ".." anywhere are refused. Returns data_dir joined with the
+// ordinary components.
+Result<std::filesystem::path> resolveRelativePath(const std::filesystem::path& data_dir,
+                                                  std::string_view rel);
+
+// The temporary sibling used by atomic writes: extension replaced by "tmp", or ".tmp" added.
+std::filesystem::path temporarySibling(const std::filesystem::path& target);
+
+struct AppPaths {
+  std::string data_dir, vault_dir, packs_dir;
+  bool portable = false;
+  bool store = false;
+};
+
+struct SystemInfo {
+  std::string os, arch;
+  int cpu_threads = 1;
+};
+
+class HostCommands {
+ public:
+  explicit HostCommands(DataLocation location) : location_(std::move(location)) {}
+
+  Result<std::string> read(std::string_view rel) const;
+  Status write(std::string_view rel, std::string_view bytes) const;
+  Result<bool> exists(std::string_view rel) const;
+  Status remove(std::string_view rel) const;
+  Result<std::vector<std::string>> list(std::string_view rel) const;
+  Result<AppPaths> appPaths() const;
+  static SystemInfo systemInfo();
+
+ private:
+  Result<std::filesystem::path> resolve(std::string_view rel) const;
+  DataLocation location_;
+};
+
+Json toJson(const AppPaths& paths);
+Json toJson(const SystemInfo& info);
+
+// Registers data_read, data_write, data_exists, data_remove, data_list, app_paths, system_info.
+// Bytes travel as Base64 (`bytes_b64`); `rel` names the file.
+void registerHostCommands(api::Dispatcher& dispatcher, const HostCommands& commands);
+
+}  // namespace korvane::host

@@ -1,0 +1,69 @@
+// korvane-preview: the interface and the core on 127.0.0.1, for a browser (and the e2e tests).
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "api/core_thread.h"
+#include "api/dispatcher.h"
+#include "api/events.h"
+#include "api/register.h"
+#include "host/data_folder.h"
+#include "host/preview/preview_server.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: korvane-preview [--data-dir DIR] [--port N]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace korvane;
+  std::string data_dir;
+  int port = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if ((arg == "--data-dir" || arg == "--port") && i + 1 >= argc) return usage();
+    if (arg == "--data-dir") {
+      data_dir = argv[++i];
+    } else if (arg == "--port") {
+      try {
+        std::size_t used = 0;
+        port = std::stoi(argv[++i], &used);
+        if (used != std::strlen(argv[i]) || port < 0 || port > 65535) return usage();
+      } catch (...) {
+        return usage();
+      }
+    } else {
+      return usage();
+    }
+  }
+  host::DataLocation location =
+      data_dir.empty() ? host::systemDataLocation() : host::fixedDataLocation(data_dir);
+
+  api::EventHub events;
+  api::Dispatcher dispatcher;
+  api::CoreServices services(location, events);
+  services.registerAll(dispatcher);
+  api::CoreThread core;
+
+  auto token = host::makeToken();
+  if (!token) {
+    std::cerr << token.error().message << "\n";
+    return 1;
+  }
+  host::PreviewServer server(dispatcher, core, events, *token);
+  auto bound = server.bind(port);
+  if (!bound) {
+    std::cerr << bound.error().message << "\n";
+    return 1;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::cout << "Korvane preview: " << server.address() << std::endl;
+  server.run();
+  return 0;
+}

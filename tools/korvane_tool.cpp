@@ -1,0 +1,42 @@
+// korvane-tool: the command line for data editors, scripts and tests.
+// JSON on stdout, errors on stderr; exit 0, 1 (invalid input) or 2 (usage).
+#include <iostream>
+#include <string>
+
+#include "base/json.h"
+#include "base/version.h"
+
+namespace {
+
+constexpr const char* kHelp = R"(usage: korvane-tool <command> [options]
+
+commands:
+  version          print the program and data versions as JSON
+  --help           show this text
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << kHelp;
+    return 2;
+  }
+  std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << kHelp;
+    return 0;
+  }
+  if (command == "version") {
+    if (argc != 2) {
+      std::cerr << "usage: korvane-tool version\n";
+      return 2;
+    }
+    std::cout << korvane::dumpJson(korvane::Json{{"name", "korvane"},
+                                                 {"version", korvane::kProductVersion}})
+              << "\n";
+    return 0;
+  }
+  std::cerr << "unknown command: " << command << "\n" << kHelp;
+  return 2;
+}
