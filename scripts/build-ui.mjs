@@ -1,11 +1,12 @@
 // Type-checks the interface (tsc --noEmit) and bundles it with esbuild into OUT_DIR:
-// index.html, app.js, app.css. Called by the CMake build; exits non-zero on any error.
+// index.html, app.js, app.css and the files of shell/static/. Called by the CMake build; exits non-zero on any error.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync } from "node:fs";
+import { copyFileSync, cpSync, existsSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import * as esbuild from "esbuild";
 
 const out = resolve(process.argv[2] ?? "build/ui");
+rmSync(out, { recursive: true, force: true });
 mkdirSync(out, { recursive: true });
 
 try {
@@ -27,3 +28,6 @@ await esbuild.build({
   logLevel: "warning",
 });
 copyFileSync("shell/index.html", join(out, "index.html"));
+// Fonts, images and other files served as they are.
+if (existsSync("shell/static")) cpSync("shell/static", out, { recursive: true });
+writeFileSync(join(out, ".built"), new Date().toISOString());

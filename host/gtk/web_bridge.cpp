@@ -72,10 +72,14 @@ void WebBridge::Impl::serveScheme(WebKitURISchemeRequest* request, gpointer) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset.body.size()));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(asset.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, asset.mime.c_str());
+  // WebKit takes this as a bare MIME type: a "; charset=" suffix would make it unknown.
+  std::string mime = asset.mime.substr(0, asset.mime.find(';'));
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Security-Policy", contentSecurityPolicy(kOrigin).c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  // With explicit headers WebKit reads the type from them, not from set_content_type().
+  soup_message_headers_append(headers, "Content-Type", asset.mime.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
