@@ -1,0 +1,15 @@
+import { test, expect } from "./fixtures";
+
+test("the first screen shows the data folder the core reports", async ({ app, preview }) => {
+  await expect(app.getByRole("heading", { name: "Korvane", level: 1 })).toBeVisible();
+  await expect(app.getByRole("heading", { name: "Thư mục dữ liệu" })).toBeVisible();
+  await expect(app.getByText(preview.dataDir, { exact: true })).toBeVisible();
+  await expect(app.getByText("Chế độ trình duyệt (xem trước giao diện)")).toBeVisible();
+});
+
+test("the preview refuses requests without the token", async ({ preview, request }) => {
+  const page = await request.get(`${preview.origin}/`);
+  expect(page.status()).toBe(403);
+  const rpc = await request.post(`${preview.origin}/rpc`, { data: { id: 1, method: "app_paths" } });
+  expect(rpc.status()).toBe(403);
+});
