@@ -95,6 +95,8 @@ struct PreviewServer::Impl {
 
 void PreviewServer::Impl::routes() {
   server.set_payload_max_length(api::kMaxRequestBytes);
+  // Small answers must leave at once, not wait for the peer's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   server.new_task_queue = [] { return new httplib::ThreadPool(16); };
   server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (authorised(req)) return httplib::Server::HandlerResponse::Unhandled;

@@ -33,6 +33,7 @@ void BM_PreviewRoundTrip(benchmark::State& state) {
   std::thread thread([&] { server.run(); });
   httplib::Client client("127.0.0.1", port);
   client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
   httplib::Headers headers{{"Host", "127.0.0.1:" + std::to_string(port)}, {"X-Korvane-Token", "bench"}};
   while (!client.Get("/", headers)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   for (auto _ : state) {

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Desktop smoke test under Xvfb: korvane opens one window titled "Korvane" at its initial size,
+# the interface inside it reaches the core (it asks for the paths record, which creates the
+# data folder's vault folder), and a second launch hands over and exits, leaving one window.
+# Usage: desktop_smoke_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  # WebKit's helper processes may still be writing their caches for a moment.
+  for _ in $(seq 50); do rm -rf "$work" 2>/dev/null && break; sleep 0.1; done
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 90 140); do
+  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
+done
+[[ -n "$display" ]] || { echo "no free X display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+
+export DISPLAY="$display" HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+  XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1 GTK_A11Y=none BUILD="$build"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+dbus-run-session -- bash -euo pipefail -c '
+fail() { echo "desktop smoke: $*"; exit 1; }
+wait_for() {  # wait_for SECONDS COMMAND...
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do ((SECONDS < deadline)) || return 1; sleep 0.1; done
+}
+windows() { xdotool search --onlyvisible --name "^Korvane\$" 2>/dev/null | wc -l; }
+
+"$BUILD/korvane" >"$XDG_RUNTIME_DIR/first.log" 2>&1 &
+first=$!
+wait_for 30 xdotool search --onlyvisible --name "^Korvane\$" || { cat "$XDG_RUNTIME_DIR/first.log"; fail "no window titled Korvane"; }
+geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name "^Korvane\$" | head -1)")
+grep -q "Geometry: 1320x860" <<<"$geometry" || fail "unexpected window size: $geometry"
+wait_for 30 test -d "$XDG_DATA_HOME/app.korvane.full/vault" || { cat "$XDG_RUNTIME_DIR/first.log"; fail "the interface never reached the core"; }
+
+timeout 20 "$BUILD/korvane" >"$XDG_RUNTIME_DIR/second.log" 2>&1 || fail "second launch did not exit cleanly ($?)"
+kill -0 "$first" 2>/dev/null || fail "the first instance ended"
+[[ $(windows) -eq 1 ]] || fail "expected one window, found $(windows)"
+kill "$first"
+wait "$first" 2>/dev/null || true
+echo "desktop smoke: ok"
+' 2>"$work/session.log" || { cat "$work/session.log" >&2; exit 1; }
