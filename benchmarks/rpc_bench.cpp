@@ -43,11 +43,7 @@ void BM_PreviewRoundTrip(benchmark::State& state) {
   server.stop();
   thread.join();
 }
-BENCHMARK(BM_PreviewRoundTrip)->Unit(benchmark::kMicrosecond)->ComputeStatistics("median", [](const std::vector<double>& v) {
-  std::vector<double> s = v;
-  std::sort(s.begin(), s.end());
-  return s[s.size() / 2];
-})->Repetitions(5);
+BENCHMARK(BM_PreviewRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
