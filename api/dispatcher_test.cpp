@@ -58,6 +58,15 @@ TEST(Dispatcher, RefusesOversizedRequestsBeforeParsing) {
   EXPECT_EQ(a["error"]["message"], "request too large");
 }
 
+TEST(Dispatcher, RefusesDeepNestingWithoutExhaustingTheStack) {
+  Dispatcher d = makeDispatcher();
+  std::string deep = R"({"id":1,"method":"echo","params":{"a":)" + std::string(200000, '[') + "]}}";
+  EXPECT_NE(answer(d, deep)["error"]["message"].get<std::string>().find("nested too deeply"), std::string::npos);
+  // Brackets inside strings are text, not nesting.
+  std::string text = R"({"id":1,"method":"echo","params":{"a":")" + std::string(2000, '[') + R"("}})";
+  EXPECT_TRUE(answer(d, text).contains("result"));
+}
+
 TEST(Dispatcher, MissingParamsMeansEmptyObject) {
   Dispatcher d = makeDispatcher();
   Json a = answer(d, R"({"id":"x","method":"echo"})");

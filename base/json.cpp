@@ -14,9 +14,31 @@ Error badParam(std::string_view name, std::string_view expected) {
                    "invalid params: \"" + std::string(name) + "\" must be " + std::string(expected));
 }
 
+// The parser and the value's recursive members (copy, dump, compare) follow the nesting with
+// the machine stack, so input nested deeper than any real document is refused up front.
+bool nestedTooDeeply(std::string_view text) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 Result<Json> parseJson(std::string_view text) {
+  if (nestedTooDeeply(text)) return makeError("bad_json", "malformed JSON: nested too deeply");
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

@@ -18,7 +18,11 @@ namespace korvane {
 
 using Json = nlohmann::ordered_json;
 
-// Parses text as JSON; never throws. Invalid UTF-8 and syntax errors become an Error.
+// Deepest nesting of arrays and objects that parseJson accepts.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Parses text as JSON; never throws. Invalid UTF-8, syntax errors and nesting deeper than
+// kMaxJsonDepth become an Error.
 Result<Json> parseJson(std::string_view text);
 
 // Serialises compactly; invalid UTF-8 inside strings is replaced rather than throwing.
