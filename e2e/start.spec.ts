@@ -1,7 +1,8 @@
 import { test, expect } from "./fixtures";
 
 test("the first screen shows the data folder the core reports", async ({ app, preview }) => {
-  await expect(app.getByRole("heading", { name: "Korvane", level: 1 })).toBeVisible();
+  await expect(app).toHaveTitle("Korvane");
+  await expect(app.getByRole("heading", { name: "Tổng quan", level: 1 })).toBeVisible();
   await expect(app.getByRole("heading", { name: "Thư mục dữ liệu" })).toBeVisible();
   await expect(app.getByText(preview.dataDir, { exact: true })).toBeVisible();
   await expect(app.getByText("Chế độ trình duyệt (xem trước giao diện)")).toBeVisible();

@@ -1,6 +1,7 @@
-import { render } from "preact";
-import { Home } from "./Home";
-import "./styles.css";
+import { startInterface } from "./frame/startup";
+import "./theme.css";
+import "./components.css";
+import "./frame/frame.css";
 
 const root = document.getElementById("app");
-if (root) render(<Home />, root);
+if (root) void startInterface(root);
