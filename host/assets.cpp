@@ -1,26 +1,9 @@
 #include "host/assets.h"
 
-#include <zlib.h>
+#include "base/gzip.h"
 
 namespace korvane::host {
 namespace {
-
-bool inflateGzip(std::string_view packed, std::string& out) {
-  z_stream zs{};
-  if (inflateInit2(&zs, 15 + 16) != Z_OK) return false;
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  zs.avail_in = static_cast<uInt>(packed.size());
-  char buffer[65536];
-  int rc = Z_OK;
-  while (rc == Z_OK) {
-    zs.next_out = reinterpret_cast<Bytef*>(buffer);
-    zs.avail_out = sizeof buffer;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    out.append(buffer, sizeof buffer - zs.avail_out);
-  }
-  inflateEnd(&zs);
-  return rc == Z_STREAM_END;
-}
 
 bool hasDotDotSegment(std::string_view path) {
   std::size_t start = 0;
@@ -46,9 +29,9 @@ AssetResponse serveAsset(std::string_view path) {
   for (std::size_t i = 0; i < kEmbeddedAssetCount; ++i) {
     const EmbeddedAsset& asset = kEmbeddedAssets[i];
     if (path != asset.path) continue;
-    AssetResponse response{200, asset.mime, {}};
-    if (!inflateGzip(asset.gzip, response.body)) return {500, "text/plain; charset=utf-8", "corrupt asset"};
-    return response;
+    auto body = gunzip(asset.gzip);
+    if (!body) return {500, "text/plain; charset=utf-8", "corrupt asset"};
+    return {200, asset.mime, std::move(*body)};
   }
   return {404, "text/plain; charset=utf-8", "not found"};
 }

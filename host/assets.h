@@ -11,13 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/embedded.h"
+
 namespace korvane::host {
 
-struct EmbeddedAsset {
-  const char* path;  // "index.html", "app.js", ... (no leading "/")
-  const char* mime;
-  std::string_view gzip;
-};
+// path: "index.html", "app.js", ... (no leading "/")
+using EmbeddedAsset = ::korvane::EmbeddedFile;
 
 extern const EmbeddedAsset kEmbeddedAssets[];
 extern const std::size_t kEmbeddedAssetCount;

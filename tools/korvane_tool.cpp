@@ -2,9 +2,12 @@
 // JSON on stdout, errors on stderr; exit 0, 1 (invalid input) or 2 (usage).
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "base/version.h"
+#include "rules/built_in.h"
+#include "rules/validate_command.h"
 
 namespace {
 
@@ -12,6 +15,8 @@ constexpr const char* kHelp = R"(usage: korvane-tool <command> [options]
 
 commands:
   version          print the program and data versions as JSON
+  validate PATH... check country adapter documents (files or folders of *.json);
+                   prints "<iso3> <path>: <message>" per issue, exit 1 if any fails
   --help           show this text
 )";
 
@@ -32,10 +37,16 @@ int main(int argc, char** argv) {
       std::cerr << "usage: korvane-tool version\n";
       return 2;
     }
-    std::cout << korvane::dumpJson(korvane::Json{{"name", "korvane"},
-                                                 {"version", korvane::kProductVersion}})
+    std::cout << korvane::dumpJson(
+                     korvane::Json{{"name", "korvane"},
+                                   {"version", korvane::kProductVersion},
+                                   {"data_version", korvane::rules::kBuiltInDataVersion}})
               << "\n";
     return 0;
+  }
+  if (command == "validate") {
+    std::vector<std::string> paths(argv + 2, argv + argc);
+    return korvane::rules::runValidateCommand(paths, std::cout, std::cerr);
   }
   std::cerr << "unknown command: " << command << "\n" << kHelp;
   return 2;
