@@ -1,12 +1,74 @@
 #include "api/register.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/countries.h"
+#include "documents/vault_rpc.h"
+#include "rules/rpc.h"
+#include "store/rpc.h"
+
 namespace korvane::api {
+namespace {
+
+// World country table:  worldPickList {} -> [options]   countryNameVi {iso3} -> text
+//   worldPickListWithHints {} -> [options], "hint": "Offline" on the active set's destinations
+void registerCountryMethods(Dispatcher& dispatcher,
+                            std::function<std::vector<std::string>()> offline_destinations) {
+  dispatcher.add("worldPickList", [](const Json&) -> Result<Json> { return worldPickList(); });
+  dispatcher.add("worldPickListWithHints", [offline_destinations](const Json&) -> Result<Json> {
+    return worldPickListWithHints(offline_destinations());
+  });
+  dispatcher.add("countryNameVi", [](const Json& params) -> Result<Json> {
+    auto iso3 = requireString(params, "iso3");
+    if (!iso3) return iso3.error();
+    return Json(countryNameVi(*iso3));
+  });
+}
+
+}  // namespace
 
 CoreServices::CoreServices(host::DataLocation location, EventHub& events)
-    : events_(events), host_commands_(std::move(location)), file_store_(host_commands_) {}
+    : events_(events),
+      host_commands_(std::move(location)),
+      file_store_(host_commands_),
+      record_store_(host_commands_),
+      repository_(record_store_),
+      // The export names the active rule data version.
+      backup_(repository_, [this] { return rules_.info().data_version; }),
+      vault_(file_store_, core_) {
+  repository_.subscribeChanges([this] { events_.publish(Json{{"event", "changes"}}); });
+  rules::publishRuleEvents(rules_, events_);
+  wireVault();
+}
+
+CoreServices::~CoreServices() {
+  // Pending work and timers hold references into the subsystems: finish them first.
+  core_.stop();
+  repository_.attachVault(nullptr);
+}
+
+void CoreServices::wireVault() {
+  repository_.attachVault(&vault_);
+  // The stored auto-lock period, read when the vault first arms its timer (the record store is
+  // not opened merely by starting up).
+  vault_.autoLock().setPeriodSource([this]() -> std::optional<double> {
+    auto settings = repository_.getSettings();
+    if (!settings || !(*settings)["autolock_minutes"].is_number()) return std::nullopt;
+    return (*settings)["autolock_minutes"].get<double>();
+  });
+  vault_.subscribe([this] {
+    events_.publish(Json{{"event", "vault"}, {"state", documents::vaultStateName(vault_.state())}});
+  });
+}
 
 void CoreServices::registerAll(Dispatcher& dispatcher) {
   host::registerHostCommands(dispatcher, host_commands_);
+  store::registerStoreMethods(dispatcher, repository_, backup_);
+  registerCountryMethods(dispatcher, [this] { return rules::activeCountryCodes(rules_); });
+  rules::registerRuleMethods(dispatcher, rules_);
+  documents::registerVaultMethods(dispatcher, vault_);
 }
 
 }  // namespace korvane::api

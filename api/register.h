@@ -3,20 +3,28 @@
 // Owns the subsystem objects for one data location and registers their RPC methods with a
 // dispatcher. Each subsystem adds its objects here and its methods in registerAll(). Construct
 // once per process (tests: once per case); must outlive the dispatcher it registered with.
-// Methods run on the core thread.
+// Methods run on the core thread, which CoreServices owns: transports post their calls to
+// coreThread(), and the destructor stops it before any subsystem object goes away.
 #pragma once
 
+#include "api/core_thread.h"
 #include "api/dispatcher.h"
 #include "api/events.h"
+#include "documents/vault.h"
 #include "host/data_folder.h"
 #include "host/file_store.h"
 #include "host/host_commands.h"
+#include "rules/active_set.h"
+#include "store/backup.h"
+#include "store/record_store.h"
+#include "store/repository.h"
 
 namespace korvane::api {
 
 class CoreServices {
  public:
   CoreServices(host::DataLocation location, EventHub& events);
+  ~CoreServices();
   CoreServices(const CoreServices&) = delete;
   CoreServices& operator=(const CoreServices&) = delete;
 
@@ -25,11 +33,28 @@ class CoreServices {
   const host::HostCommands& hostCommands() const { return host_commands_; }
   const host::FileStore& fileStore() const { return file_store_; }
   EventHub& events() { return events_; }
+  CoreThread& coreThread() { return core_; }
+  documents::Vault& vault() { return vault_; }
+  store::RecordStore& recordStore() { return record_store_; }
+  store::Repository& repository() { return repository_; }
+  rules::ActiveSet& rules() { return rules_; }
 
  private:
+  void wireVault();
+
   EventHub& events_;
   host::HostCommands host_commands_;
   host::FileStore file_store_;
+  // Rule data: the active adapter set (built-in at start); replacements go out as "rules" events.
+  rules::ActiveSet rules_;
+  // Persistence: every repository notification goes to the interface as {"event":"changes"}.
+  store::RecordStore record_store_;
+  store::Repository repository_;
+  store::Backup backup_;
+  // The vault: its notifications go out as {"event":"vault","state":...}; key derivation and its
+  // auto-lock run through the core thread.
+  CoreThread core_;
+  documents::Vault vault_;
 };
 
 }  // namespace korvane::api

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "api/core_thread.h"
 #include "api/dispatcher.h"
 #include "api/events.h"
 #include "api/register.h"
@@ -27,7 +26,6 @@ struct Desktop {
   std::unique_ptr<api::CoreServices> services;
   std::unique_ptr<host::gtk::GtkNativeServices> native;
   std::unique_ptr<host::gtk::WebBridge> bridge;
-  std::unique_ptr<api::CoreThread> core;
   GtkWidget* window = nullptr;
 };
 
@@ -35,7 +33,6 @@ void openWindow(GtkApplication* app, Desktop& desktop) {
   host::DataLocation location = host::systemDataLocation();
   desktop.services = std::make_unique<api::CoreServices>(location, desktop.events);
   desktop.services->registerAll(desktop.dispatcher);
-  desktop.core = std::make_unique<api::CoreThread>();
 
   GtkWidget* window = gtk_application_window_new(app);
   gtk_widget_set_name(window, "main");
@@ -48,8 +45,8 @@ void openWindow(GtkApplication* app, Desktop& desktop) {
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
 
   desktop.native = std::make_unique<host::gtk::GtkNativeServices>(GTK_WINDOW(window));
-  desktop.bridge = std::make_unique<host::gtk::WebBridge>(desktop.dispatcher, *desktop.core,
-                                                          desktop.events, *desktop.native);
+  desktop.bridge = std::make_unique<host::gtk::WebBridge>(
+      desktop.dispatcher, desktop.services->coreThread(), desktop.events, *desktop.native);
   WebKitWebView* view = desktop.bridge->createView(location.data_dir() / "webview");
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webkit_web_view_load_uri(view, host::gtk::kStartPage);
@@ -82,8 +79,10 @@ int main(int, char** argv) {
   char* args[] = {argv[0], nullptr};
   int status = g_application_run(G_APPLICATION(app), 1, args);
   g_object_unref(app);
+  // Calls still queued for the core refer to the bridge: let them finish while it exists.
+  if (desktop.services) desktop.services->coreThread().stop();
   desktop.bridge.reset();
-  desktop.core.reset();
+  desktop.services.reset();
   if (status != 0) {
     std::fprintf(stderr, "%s\n", kFailure);
     return status;

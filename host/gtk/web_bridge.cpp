@@ -124,9 +124,14 @@ void WebBridge::Impl::handleCall(std::string text, PendingReply pending) {
         });
       });
     }
-    std::string answer = request ? dumpJson(dispatcher.handleJson(*request))
-                                 : dumpJson(api::errorAnswer(nullptr, request.error().message));
-    onMainThread([pending, answer]() mutable { pending.answer(answer); });
+    if (!request) {
+      std::string answer = dumpJson(api::errorAnswer(nullptr, request.error().message));
+      return onMainThread([pending, answer]() mutable { pending.answer(answer); });
+    }
+    // An asynchronous method answers later, possibly from a worker thread.
+    dispatcher.handleJsonAsync(*request, [pending](Json answer) {
+      onMainThread([pending, text = dumpJson(answer)]() mutable { pending.answer(text); });
+    });
   });
 }
 

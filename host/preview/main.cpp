@@ -5,7 +5,6 @@
 #include <iostream>
 #include <string>
 
-#include "api/core_thread.h"
 #include "api/dispatcher.h"
 #include "api/events.h"
 #include "api/register.h"
@@ -49,14 +48,13 @@ int main(int argc, char** argv) {
   api::Dispatcher dispatcher;
   api::CoreServices services(location, events);
   services.registerAll(dispatcher);
-  api::CoreThread core;
 
   auto token = host::makeToken();
   if (!token) {
     std::cerr << token.error().message << "\n";
     return 1;
   }
-  host::PreviewServer server(dispatcher, core, events, *token);
+  host::PreviewServer server(dispatcher, services.coreThread(), events, *token);
   auto bound = server.bind(port);
   if (!bound) {
     std::cerr << bound.error().message << "\n";

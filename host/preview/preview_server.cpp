@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 
 #include <httplib.h>
@@ -105,9 +106,22 @@ void PreviewServer::Impl::routes() {
     return httplib::Server::HandlerResponse::Handled;
   });
   server.Post("/rpc", [this](const httplib::Request& req, httplib::Response& res) {
-    std::string answer = core.call([&] { return dispatcher.handle(req.body); });
+    // The call runs on the core thread; an asynchronous method answers later, from whichever
+    // thread finishes it, while this connection's thread waits.
+    auto answer = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> ready = answer->get_future();
+    core.post([this, &req, answer] {
+      dispatcher.handleAsync(req.body,
+                             [answer](std::string text) { answer->set_value(std::move(text)); });
+    });
     res.set_header("Cache-Control", "no-store");
-    res.set_content(answer, "application/json");
+    try {
+      res.set_content(ready.get(), "application/json");
+    } catch (const std::future_error&) {
+      // The core stopped before answering (the server is shutting down).
+      res.status = 503;
+      res.set_content("stopping", "text/plain; charset=utf-8");
+    }
   });
   server.Get("/events", [this](const httplib::Request&, httplib::Response& res) { serveEvents(res); });
   server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {

@@ -1,0 +1,421 @@
+#include "documents/vault.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+
+#include "base/dates.h"
+#include "documents/vault_header.h"
+#include "store/clock.h"
+
+namespace korvane::documents {
+namespace {
+
+constexpr const char* kVaultDir = "vault";
+constexpr const char* kHeaderPath = "vault/header.json";
+constexpr const char* kIndexPath = "vault/index.bin";
+// How many times a derivation starts over when the header keeps changing under it.
+constexpr int kMaxAttempts = 3;
+
+std::string blobPath(std::string_view id) {
+  return "vault/blobs/" + std::string(id) + ".bin";
+}
+
+Json emptyIndex() {
+  return Json{{"version", 1}, {"docs", Json::array()}, {"secrets", Json::object()}};
+}
+
+Error notCreated() {
+  return makeError("not_created", kNotCreatedMessage);
+}
+Error lockedOnSave() {
+  return makeError("locked", kLockedOnSaveMessage);
+}
+Error missingFile() {
+  return makeError("not_found", kMissingFileMessage);
+}
+Error damagedFile(std::string_view path, std::string_view why) {
+  return makeError("damaged", std::string(path) + " is damaged (" + std::string(why) + ")");
+}
+Error changedMeanwhile() {
+  return makeError("busy", "the vault changed while the key was being derived; try again");
+}
+
+void wipeText(std::string& text) {
+  if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+  text.clear();
+}
+
+// What every operation relies on: docs are objects with a text id, secrets are texts.
+Status checkIndex(const Json& index) {
+  auto bad = [] { return damagedFile(kIndexPath, "unexpected content"); };
+  if (!index.is_object()) return bad();
+  auto docs = index.find("docs");
+  auto secrets = index.find("secrets");
+  if (docs == index.end() || !docs->is_array() || secrets == index.end() || !secrets->is_object())
+    return bad();
+  for (const Json& doc : *docs) {
+    if (!doc.is_object() || !doc.contains("id") || !doc["id"].is_string()) return bad();
+  }
+  for (const auto& [name, value] : secrets->items()) {
+    if (!value.is_string()) return bad();
+  }
+  return {};
+}
+
+bool matches(const Json& doc, const char* member, const std::optional<Json>& wanted) {
+  if (!wanted) return true;
+  auto it = doc.find(member);
+  return it != doc.end() && *it == *wanted;
+}
+
+// A record's id; checkIndex made sure it is text.
+const std::string& idOf(const Json& doc) {
+  return doc.at("id").get_ref<const std::string&>();
+}
+
+Status statusOf(const Result<VaultState>& state) {
+  if (!state) return state.error();
+  return {};
+}
+
+}  // namespace
+
+const char* vaultStateName(VaultState state) {
+  switch (state) {
+    case VaultState::kUninitialized:
+      return "uninitialized";
+    case VaultState::kLocked:
+      return "locked";
+    case VaultState::kUnlocked:
+      return "unlocked";
+  }
+  return "locked";
+}
+
+// A passphrase on its way to a worker; its bytes are wiped when the last user lets go.
+struct Vault::Secret {
+  explicit Secret(std::string value) : text(std::move(value)) {}
+  ~Secret() { wipeText(text); }
+  std::string text;
+};
+
+Vault::Vault(const host::FileStore& files, api::Executor& executor)
+    : files_(files),
+      executor_(executor),
+      self_test_(cryptoSelfTest()),
+      autolock_(executor, [this] { lock(); }) {}
+
+Vault::~Vault() = default;
+
+std::function<void()> Vault::subscribe(Listener listener) {
+  int token = next_listener_++;
+  listeners_.emplace_back(token, std::make_shared<Listener>(std::move(listener)));
+  return [this, token] {
+    std::erase_if(listeners_, [token](const auto& entry) { return entry.first == token; });
+  };
+}
+
+void Vault::notify() {
+  auto current = listeners_;  // a listener may unsubscribe while being called
+  for (const auto& [token, listener] : current) (*listener)();
+}
+
+Result<std::optional<std::string>> Vault::headerText() const {
+  return files_.read(kHeaderPath);
+}
+
+Result<VaultState> Vault::refreshState() {
+  if (key_) {
+    state_ = VaultState::kUnlocked;
+  } else {
+    auto exists = files_.exists(kHeaderPath);
+    if (!exists) return exists.error();
+    state_ = *exists ? VaultState::kLocked : VaultState::kUninitialized;
+  }
+  notify();
+  return state_;
+}
+
+// ---- create, unlock, change of passphrase ----
+
+void Vault::init(std::string passphrase, Done done) {
+  if (!self_test_) return done(self_test_);
+  if (auto weak = checkSecret(passphrase)) return done(makeError("weak_secret", *weak));
+  auto text = headerText();
+  if (!text) return done(text.error());
+  if (text->has_value()) return done(makeError("exists", kExistsMessage));
+  auto secret = std::make_shared<Secret>(std::move(passphrase));
+  auto made = std::make_shared<Result<NewVault>>(Error{});
+  executor_.offload([made, secret] { *made = createVaultHeader(secret->text, nowInstant()); },
+                    [this, made, done = std::move(done)] {
+                      if (!*made) return done(made->error());
+                      finishInit(std::move(made->value()), done);
+                    });
+}
+
+void Vault::finishInit(NewVault made, const Done& done) {
+  auto text = headerText();
+  if (!text) return done(text.error());
+  if (text->has_value()) return done(makeError("exists", kExistsMessage));
+  if (Status s = files_.write(kHeaderPath, vaultHeaderText(made.header)); !s) return done(s);
+  key_ = std::make_shared<const SecretKey>(std::move(made.data_key));
+  if (Status s = saveIndex(emptyIndex()); !s) {
+    // The header stands; unlocking it later starts from an empty index.
+    key_.reset();
+    index_.reset();
+    (void)refreshState();
+    return done(s);
+  }
+  autolock_.arm(true);
+  done(statusOf(refreshState()));
+}
+
+void Vault::unlock(std::string passphrase, Done done) {
+  startUnlock(std::make_shared<Secret>(std::move(passphrase)), std::move(done), 1);
+}
+
+void Vault::startUnlock(std::shared_ptr<Secret> passphrase, Done done, int attempt) {
+  if (!self_test_) return done(self_test_);
+  auto text = headerText();
+  if (!text) return done(text.error());
+  if (!text->has_value()) return done(notCreated());
+  auto header = parseVaultHeader(**text);
+  if (!header) return done(header.error());
+  auto key = std::make_shared<Result<SecretKey>>(Error{});
+  executor_.offload([key, header = std::move(*header),
+                     passphrase] { *key = unwrapDataKey(header, passphrase->text); },
+                    [this, key, used = std::move(**text), passphrase, done = std::move(done),
+                     attempt] { finishUnlock(std::move(*key), used, passphrase, done, attempt); });
+}
+
+void Vault::finishUnlock(Result<SecretKey> data_key, const std::string& header_used,
+                         std::shared_ptr<Secret> passphrase, const Done& done, int attempt) {
+  auto text = headerText();
+  if (!text) return done(text.error());
+  if (!text->has_value()) return done(notCreated());
+  if (**text != header_used) {
+    if (attempt < kMaxAttempts) return startUnlock(std::move(passphrase), done, attempt + 1);
+    return done(changedMeanwhile());
+  }
+  if (!data_key) return done(data_key.error());
+  if (key_) return done({});  // another call unlocked it meanwhile
+  auto index = loadIndex(*data_key);
+  if (!index) return done(index.error());  // a damaged index keeps the vault locked
+  key_ = std::make_shared<const SecretKey>(std::move(*data_key));
+  index_ = std::move(*index);
+  autolock_.arm(true);
+  done(statusOf(refreshState()));
+}
+
+void Vault::changeSecret(std::string old_passphrase, std::string new_passphrase, Done done) {
+  if (auto weak = checkSecret(new_passphrase)) return done(makeError("weak_secret", *weak));
+  startChange(std::make_shared<Secret>(std::move(old_passphrase)),
+              std::make_shared<Secret>(std::move(new_passphrase)), std::move(done), 1);
+}
+
+void Vault::startChange(std::shared_ptr<Secret> old_passphrase,
+                        std::shared_ptr<Secret> new_passphrase, Done done, int attempt) {
+  if (!self_test_) return done(self_test_);
+  auto text = headerText();
+  if (!text) return done(text.error());
+  if (!text->has_value()) return done(notCreated());
+  auto header = parseVaultHeader(**text);
+  if (!header) return done(header.error());
+  auto next = std::make_shared<Result<Json>>(Error{});
+  executor_.offload(
+      [next, header = std::move(*header), old_passphrase, new_passphrase] {
+        *next = rewrapDataKey(header, old_passphrase->text, new_passphrase->text, nowInstant());
+      },
+      [this, next, used = std::move(**text), old_passphrase, new_passphrase, done = std::move(done),
+       attempt] {
+        auto now = headerText();
+        if (!now) return done(now.error());
+        if (!now->has_value()) return done(notCreated());
+        if (**now != used) {
+          if (attempt < kMaxAttempts) {
+            return startChange(old_passphrase, new_passphrase, done, attempt + 1);
+          }
+          return done(changedMeanwhile());
+        }
+        if (!*next) return done(next->error());
+        done(files_.write(kHeaderPath, vaultHeaderText(next->value())));
+      });
+}
+
+// ---- lock, activity, wipe ----
+
+void Vault::lock() {
+  key_.reset();
+  index_.reset();
+  autolock_.cancel();
+  if (state_ != VaultState::kUninitialized) state_ = VaultState::kLocked;
+  notify();
+}
+
+void Vault::touch() {
+  if (key_) autolock_.arm(true);
+}
+
+Status Vault::wipe() {
+  lock();
+  Status removed = files_.remove(kVaultDir);
+  Status refreshed = statusOf(refreshState());
+  return removed ? refreshed : removed;
+}
+
+Status Vault::requireUnlocked() {
+  if (!self_test_) return self_test_;
+  if (!key_ || !index_) return makeError("locked", kLockedMessage);
+  autolock_.arm(true);
+  return {};
+}
+
+// ---- the index ----
+
+Result<Json> Vault::loadIndex(const SecretKey& key) const {
+  auto sealed = files_.read(kIndexPath);
+  if (!sealed) return sealed.error();
+  if (!sealed->has_value()) return emptyIndex();
+  auto plain = openBytes(key, **sealed);
+  if (!plain) return damagedFile(kIndexPath, "decryption failed");
+  auto index = parseJson(*plain);
+  wipeText(*plain);
+  if (!index) return damagedFile(kIndexPath, "not JSON");
+  if (Status s = checkIndex(*index); !s) return s.error();
+  return index;
+}
+
+Status Vault::saveIndex(Json next) {
+  if (!key_) return lockedOnSave();
+  std::string plain = dumpJson(next);
+  auto sealed = sealBytes(*key_, plain);
+  wipeText(plain);
+  if (!sealed) return sealed.error();
+  if (Status s = files_.write(kIndexPath, *sealed); !s) return s;
+  index_ = std::move(next);
+  return {};
+}
+
+// ---- documents and secrets ----
+
+Result<std::vector<Json>> Vault::docs(const DocFilter& filter) {
+  if (Status s = requireUnlocked(); !s) return s.error();
+  std::vector<Json> out;
+  for (const Json& doc : index_->at("docs")) {
+    if (matches(doc, "trip_id", filter.trip_id) && matches(doc, "member_id", filter.member_id))
+      out.push_back(doc);
+  }
+  return out;
+}
+
+void Vault::addDoc(std::string bytes, const Json& meta, RecordDone done) {
+  if (Status s = requireUnlocked(); !s) return done(s.error());
+  if (!meta.is_object()) {
+    return done(makeError("bad_params", "invalid params: \"meta\" must be a JSON object"));
+  }
+  auto id = store::newRecordId();
+  if (!id) return done(id.error());
+  Json record = Json::object();
+  for (const auto& [name, value] : meta.items()) {
+    if (name != "id" && name != "size" && name != "created_at" && name != "updated_at")
+      record[name] = value;
+  }
+  std::string stamp = timestampOf(nowInstant());
+  record["id"] = *id;
+  record["size"] = bytes.size();
+  record["created_at"] = stamp;
+  record["updated_at"] = stamp;
+  auto written = std::make_shared<Status>();
+  executor_.offload(
+      [files = &files_, key = key_, written, path = blobPath(*id),
+       bytes = std::move(bytes)]() mutable {
+        auto sealed = sealBytes(*key, bytes);
+        wipeText(bytes);
+        *written = sealed ? files->write(path, *sealed) : Status(sealed.error());
+      },
+      [this, key = key_, record = std::move(record), written, done = std::move(done)] {
+        finishAdd(key, record, *written, done);
+      });
+}
+
+void Vault::finishAdd(const Key& key, Json record, Status written, const RecordDone& done) {
+  std::string path = blobPath(idOf(record));
+  if (!written) {
+    (void)files_.remove(path);
+    return done(written.error());
+  }
+  // Locked (or wiped, or unlocked afresh) while the blob was written: the record must not join
+  // an index under a key that is no longer the one it was sealed with.
+  if (key_ != key || !index_) {
+    (void)files_.remove(path);
+    return done(lockedOnSave());
+  }
+  Json next = *index_;
+  next["docs"].push_back(record);
+  if (Status s = saveIndex(std::move(next)); !s) {
+    (void)files_.remove(path);
+    return done(s.error());
+  }
+  notify();
+  done(std::move(record));
+}
+
+Result<std::string> Vault::readDoc(std::string_view id) {
+  if (Status s = requireUnlocked(); !s) return s.error();
+  const Json& docs = index_->at("docs");
+  bool known = std::any_of(docs.begin(), docs.end(), [&](const Json& d) { return idOf(d) == id; });
+  if (!known) return missingFile();
+  std::string path = blobPath(id);
+  auto sealed = files_.read(path);
+  if (!sealed) return sealed.error();
+  if (!sealed->has_value()) return missingFile();
+  auto plain = openBytes(*key_, **sealed);
+  if (!plain) return damagedFile(path, "decryption failed");
+  return plain;
+}
+
+Status Vault::removeDoc(std::string_view id) {
+  if (Status s = requireUnlocked(); !s) return s;
+  Json next = *index_;
+  Json& docs = next["docs"];
+  auto it = std::find_if(docs.begin(), docs.end(), [&](const Json& d) { return idOf(d) == id; });
+  if (it == docs.end()) return {};  // already gone
+  docs.erase(it);
+  if (Status s = saveIndex(std::move(next)); !s) return s;
+  // The index no longer names the blob, so a failure here leaves an orphan, never a dangling
+  // record.
+  Status removed = files_.remove(blobPath(id));
+  notify();
+  return removed;
+}
+
+Status Vault::removeTripDocs(std::string_view trip_id) {
+  auto trip_docs = docs(DocFilter{Json(std::string(trip_id)), std::nullopt});
+  if (!trip_docs) return trip_docs.error();
+  for (const Json& doc : *trip_docs) {
+    if (Status s = removeDoc(idOf(doc)); !s) return s;
+  }
+  return {};
+}
+
+Result<std::optional<std::string>> Vault::getSecret(std::string_view name) {
+  if (Status s = requireUnlocked(); !s) return s.error();
+  const Json& secrets = index_->at("secrets");
+  auto it = secrets.find(std::string(name));
+  if (it == secrets.end()) return std::optional<std::string>();
+  return std::optional<std::string>(it->get<std::string>());
+}
+
+Status Vault::setSecret(std::string_view name, const std::optional<std::string>& value) {
+  if (Status s = requireUnlocked(); !s) return s;
+  Json next = *index_;
+  if (value) {
+    next["secrets"][std::string(name)] = *value;
+  } else {
+    next["secrets"].erase(std::string(name));
+  }
+  return saveIndex(std::move(next));
+}
+
+}  // namespace korvane::documents
