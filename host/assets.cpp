@@ -38,11 +38,22 @@ AssetResponse serveAsset(std::string_view path) {
 
 std::string contentSecurityPolicy(std::string_view own_origin) {
   std::string self = "'self'";
-  if (!own_origin.empty()) self += " " + std::string(own_origin);
-  return "default-src " + self + "; img-src " + self + " data: blob:; style-src " + self +
-         " 'unsafe-inline'; font-src " + self + " data:; script-src " + self +
-         " 'wasm-unsafe-eval' blob:; worker-src " + self + " blob:; connect-src " + self +
-         " blob: data:";
+  if (!own_origin.empty()) self.append(" ").append(own_origin);
+  const std::pair<const char*, const char*> directives[] = {
+      {"default-src", ""},
+      {"img-src", " data: blob:"},
+      {"style-src", " 'unsafe-inline'"},
+      {"font-src", " data:"},
+      {"script-src", " 'wasm-unsafe-eval' blob:"},
+      {"worker-src", " blob:"},
+      {"connect-src", " blob: data:"},
+  };
+  std::string policy;
+  for (const auto& [name, extra] : directives) {
+    if (!policy.empty()) policy.append("; ");
+    policy.append(name).append(" ").append(self).append(extra);
+  }
+  return policy;
 }
 
 }  // namespace korvane::host
