@@ -3,7 +3,8 @@ import { hostPresent } from "../rpc";
 import { IconLock, IconLockOpen } from "../ui/icons";
 import { InAppLink } from "../ui/links";
 import { Logo } from "../ui/Logo";
-import { lockVault, useRuleInfo, useSettings, useVaultState, type RuleInfo, type VaultState } from "./coreState";
+import { ruleInfoLine } from "../../rules/screens/ruleInfo";
+import { lockVault, useRuleInfo, useSettings, useVaultState, type VaultState } from "./coreState";
 import { NAV_GROUPS, isHighlighted } from "./navigation";
 
 export function Sidebar({ path, animateLogo }: { path: string; animateLogo: boolean }) {
@@ -58,15 +59,10 @@ function SidebarFooter() {
   return (
     <div class="sidebar-footer">
       {vault && <VaultLine state={vault} />}
-      {rules && <p class="sidebar-status">{dataLine(rules)}</p>}
+      {rules && <p class="sidebar-status">{ruleInfoLine(rules)}</p>}
       {!hostPresent() && <p class="sidebar-status sidebar-preview">Chế độ trình duyệt (xem trước giao diện)</p>}
     </div>
   );
-}
-
-export function dataLine(info: RuleInfo): string {
-  const source = info.source === "pack" ? "gói đã ký" : "đi kèm";
-  return `Dữ liệu ${info.data_version} · ${source} · ${info.adapter_count} nước`;
 }
 
 function VaultLine({ state }: { state: VaultState }) {

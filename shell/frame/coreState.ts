@@ -5,20 +5,15 @@
 // settings fall back to their defaults, the rule and vault lines stay empty. Every other failure
 // is passed on, so start-up can stop on a store that cannot be opened.
 import { useEffect, useState } from "preact/hooks";
+import type { RuleInfo } from "../../rules/screens/ruleInfo";
 import { call, onEvent, RpcError } from "../rpc";
+
+export type { RuleInfo };
 
 export interface Settings {
   ai_mode: "off" | "local" | "cloud";
   autolock_minutes: number;
   [field: string]: unknown;
-}
-
-export interface RuleInfo {
-  source: "bundled" | "pack" | string;
-  data_version: string;
-  installed_at: string | null;
-  pack_created_at: string | null;
-  adapter_count: number;
 }
 
 export type VaultState = "uninitialized" | "locked" | "unlocked";
