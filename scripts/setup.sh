@@ -9,7 +9,7 @@ APT_PACKAGES=(
   libwebkit2gtk-4.1-dev libsqlite3-dev libssl-dev libicu-dev libpcre2-dev nlohmann-json3-dev
   libcpp-httplib-dev libcurl4-openssl-dev libtesseract-dev tesseract-ocr-eng libleptonica-dev
   libjpeg62-turbo-dev zlib1g-dev libgtest-dev libbenchmark-dev
-  xvfb xauth dbus xdotool x11-utils chromium fonts-dejavu-core iso-codes
+  xvfb xauth dbus xdotool x11-utils imagemagick chromium fonts-dejavu-core iso-codes
 )
 
 missing=()

@@ -41,6 +41,14 @@ wait_for 30 xdotool search --onlyvisible --name "^Korvane\$" || { cat "$XDG_RUNT
 geometry=$(xdotool getwindowgeometry "$(xdotool search --onlyvisible --name "^Korvane\$" | head -1)")
 grep -q "Geometry: 1320x860" <<<"$geometry" || fail "unexpected window size: $geometry"
 wait_for 30 test -d "$XDG_DATA_HOME/app.korvane.full/vault" || { cat "$XDG_RUNTIME_DIR/first.log"; fail "the interface never reached the core"; }
+# A drawn frame has text, icons and tones; a window that stopped painting is one flat colour.
+painted() {
+  local id colours
+  id=$(xdotool search --onlyvisible --name "^Korvane\$" | head -1)
+  colours=$(import -silent -window "$id" png:- 2>/dev/null | identify -format "%k" - 2>/dev/null || echo 0)
+  ((colours > 50))
+}
+wait_for 30 painted || fail "the window shows no drawn interface"
 
 timeout 20 "$BUILD/korvane" >"$XDG_RUNTIME_DIR/second.log" 2>&1 || fail "second launch did not exit cleanly ($?)"
 kill -0 "$first" 2>/dev/null || fail "the first instance ended"

@@ -1,6 +1,9 @@
 // korvane: the desktop program. One GtkApplication (single instance over the session bus), one
 // window `main` with the web view that runs the interface. No options, no environment variables.
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
+
+#include <string>
 
 #include <cstdio>
 #include <memory>
@@ -65,9 +68,26 @@ void onActivate(GtkApplication* app, gpointer data) {
   openWindow(app, desktop);
 }
 
+// WebKit's DMA-BUF renderer needs a DRM render node; without one (virtual machines, remote or
+// virtual X servers) the page paints once and then never again. The shared-memory path works
+// everywhere, so it is chosen when no render node can be opened.
+void chooseRendererForThisMachine() {
+  bool render_node = false;
+  if (GDir* dir = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) {
+      if (!g_str_has_prefix(name, "renderD")) continue;
+      std::string path = std::string("/dev/dri/") + name;
+      if (g_access(path.c_str(), R_OK | W_OK) == 0) render_node = true;
+    }
+    g_dir_close(dir);
+  }
+  if (!render_node) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
 }  // namespace
 
 int main(int, char** argv) {
+  chooseRendererForThisMachine();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "%s\n", kFailure);
     return 1;
