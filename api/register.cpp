@@ -6,6 +6,7 @@
 
 #include "base/countries.h"
 #include "documents/vault_rpc.h"
+#include "engine/rpc.h"
 #include "rules/rpc.h"
 #include "store/rpc.h"
 
@@ -68,6 +69,7 @@ void CoreServices::registerAll(Dispatcher& dispatcher) {
   store::registerStoreMethods(dispatcher, repository_, backup_);
   registerCountryMethods(dispatcher, [this] { return rules::activeCountryCodes(rules_); });
   rules::registerRuleMethods(dispatcher, rules_);
+  engine::registerEngineMethods(dispatcher, rules_);
   documents::registerVaultMethods(dispatcher, vault_);
 }
 

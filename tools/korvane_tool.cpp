@@ -6,6 +6,7 @@
 
 #include "base/json.h"
 #include "base/version.h"
+#include "engine/assess_command.h"
 #include "rules/built_in.h"
 #include "rules/validate_command.h"
 
@@ -17,6 +18,9 @@ commands:
   version          print the program and data versions as JSON
   validate PATH... check country adapter documents (files or folders of *.json);
                    prints "<iso3> <path>: <message>" per issue, exit 1 if any fails
+  assess [--now ISO] [--adapters DIR]
+                   read a traveller profile (JSON) on stdin, print the trip assessment;
+                   built-in adapters unless DIR is given; exit 1 on invalid input
   --help           show this text
 )";
 
@@ -47,6 +51,10 @@ int main(int argc, char** argv) {
   if (command == "validate") {
     std::vector<std::string> paths(argv + 2, argv + argc);
     return korvane::rules::runValidateCommand(paths, std::cout, std::cerr);
+  }
+  if (command == "assess") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return korvane::engine::runAssessCommand(args, std::cin, std::cout, std::cerr);
   }
   std::cerr << "unknown command: " << command << "\n" << kHelp;
   return 2;

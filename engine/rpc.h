@@ -1,0 +1,19 @@
+// RPC methods of the requirement engine.
+//
+//   assessTrip {profile, now?} -> trip assessment (JSON)
+//     profile: the traveller profile input (validated with defaults; an invalid one is an
+//     "invalid_profile" error naming the member); now: optional UTC time stamp fixing the
+//     evaluation instant (default: the current instant).
+//
+// The handler reads the holder's active store at call time and keeps it alive for the call. Runs
+// on the core thread, like every RPC method.
+#pragma once
+
+#include "api/dispatcher.h"
+#include "rules/active_set.h"
+
+namespace korvane::engine {
+
+void registerEngineMethods(api::Dispatcher& dispatcher, const rules::ActiveSet& set);
+
+}  // namespace korvane::engine
