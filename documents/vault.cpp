@@ -121,6 +121,15 @@ void Vault::notify() {
   for (const auto& [token, listener] : current) (*listener)();
 }
 
+Result<Vault::CurrentHeader> Vault::currentHeader() const {
+  auto text = headerText();
+  if (!text) return text.error();
+  if (!text->has_value()) return notCreated();
+  auto parsed = parseVaultHeader(**text);
+  if (!parsed) return parsed.error();
+  return CurrentHeader{std::move(**text), std::move(parsed).value()};
+}
+
 Result<std::optional<std::string>> Vault::headerText() const {
   return files_.read(kHeaderPath);
 }
@@ -177,15 +186,12 @@ void Vault::unlock(std::string passphrase, Done done) {
 
 void Vault::startUnlock(std::shared_ptr<Secret> passphrase, Done done, int attempt) {
   if (!self_test_) return done(self_test_);
-  auto text = headerText();
-  if (!text) return done(text.error());
-  if (!text->has_value()) return done(notCreated());
-  auto header = parseVaultHeader(**text);
-  if (!header) return done(header.error());
+  auto current = currentHeader();
+  if (!current) return done(current.error());
   auto key = std::make_shared<Result<SecretKey>>(Error{});
-  executor_.offload([key, header = std::move(*header),
+  executor_.offload([key, header = std::move(current->parsed),
                      passphrase] { *key = unwrapDataKey(header, passphrase->text); },
-                    [this, key, used = std::move(**text), passphrase, done = std::move(done),
+                    [this, key, used = std::move(current->text), passphrase, done = std::move(done),
                      attempt] { finishUnlock(std::move(*key), used, passphrase, done, attempt); });
 }
 
@@ -217,18 +223,15 @@ void Vault::changeSecret(std::string old_passphrase, std::string new_passphrase,
 void Vault::startChange(std::shared_ptr<Secret> old_passphrase,
                         std::shared_ptr<Secret> new_passphrase, Done done, int attempt) {
   if (!self_test_) return done(self_test_);
-  auto text = headerText();
-  if (!text) return done(text.error());
-  if (!text->has_value()) return done(notCreated());
-  auto header = parseVaultHeader(**text);
-  if (!header) return done(header.error());
+  auto current = currentHeader();
+  if (!current) return done(current.error());
   auto next = std::make_shared<Result<Json>>(Error{});
   executor_.offload(
-      [next, header = std::move(*header), old_passphrase, new_passphrase] {
+      [next, header = std::move(current->parsed), old_passphrase, new_passphrase] {
         *next = rewrapDataKey(header, old_passphrase->text, new_passphrase->text, nowInstant());
       },
-      [this, next, used = std::move(**text), old_passphrase, new_passphrase, done = std::move(done),
-       attempt] {
+      [this, next, used = std::move(current->text), old_passphrase, new_passphrase,
+       done = std::move(done), attempt] {
         auto now = headerText();
         if (!now) return done(now.error());
         if (!now->has_value()) return done(notCreated());

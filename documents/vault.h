@@ -123,6 +123,13 @@ class Vault final : public store::VaultLink {
 
   Status requireUnlocked();
   Result<std::optional<std::string>> headerText() const;
+  // The stored header as text (to notice a change during a derivation) and parsed;
+  // the "not created" error when there is none.
+  struct CurrentHeader {
+    std::string text;
+    Json parsed;
+  };
+  Result<CurrentHeader> currentHeader() const;
   Result<Json> loadIndex(const SecretKey& key) const;
   // Seals and writes `next`; it becomes the index only once written.
   Status saveIndex(Json next);

@@ -1,21 +1,12 @@
 // The wire form of the trip assessment: member names and order as every consumer reads them.
 #include "engine/assessment.h"
+#include "engine/json_fields.h"
 #include "rules/adapter_json.h"
 
 namespace korvane::engine {
 namespace {
 
 namespace r = rules;
-
-template <class T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json();
-}
-
-template <class E>
-Json enumOrNull(const std::optional<E>& value) {
-  return value ? Json(r::toText(*value)) : Json();
-}
 
 template <class Items, class Fn>
 Json listOf(const Items& items, Fn fn) {

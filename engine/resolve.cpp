@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/json_fields.h"
 #include "rules/adapter_json.h"
 
 namespace korvane::engine {
@@ -16,16 +17,6 @@ const char* const kConflictNote =
     "Các nguồn cùng cấp đang mâu thuẫn. Korvane không tự chọn — đã chuyển cho người duyệt.";
 const char* const kConflictStatusNote =
     "Quy tắc này đang ở trạng thái mâu thuẫn nguồn và chờ người duyệt.";
-
-template <class T>
-Json orNull(const std::optional<T>& value) {
-  return value ? Json(*value) : Json();
-}
-
-template <class E>
-Json enumOrNull(const std::optional<E>& value) {
-  return value ? Json(r::toText(*value)) : Json();
-}
 
 Json conditionsJson(const std::vector<r::Condition>& conditions) {
   Json out = Json::array();
