@@ -15,6 +15,12 @@
 namespace korvane::rules {
 namespace {
 
+// Rules for several passport types carry a null passport_type (a passport_type_in condition).
+std::string passportTypeOf(const Json& rule) {
+  auto it = rule.find("passport_type");
+  return it != rule.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 struct Destination {
   const char* iso3;
   const char* slug;
@@ -191,6 +197,39 @@ TEST(ShippedData, EveryRuleIsActiveUnreviewedAndWithoutPriority) {
   }
 }
 
+// The whole set is what the program ships: every destination of the table, and the totals the
+// data editors balanced across the five authoring batches.
+TEST(ShippedData, TheCompleteSetHasTheAgreedTotals) {
+  ASSERT_EQ(shippedByIso3().size(), std::size(kDestinations));
+  std::map<std::string, int> counts;
+  int sources = 0, full = 0, without_fees = 0, without_medicines = 0;
+  for (const auto& [iso3, document] : shippedByIso3()) {
+    sources += static_cast<int>(document.at("source_registry").size());
+    full += document.at("meta").value("coverage_level", "full") == "full";
+    for (const char* section : kRuleSections)
+      counts[section] +=
+          document.contains(section) ? static_cast<int>(document.at(section).size()) : 0;
+    for (const Json* rule : rulesOf(document, "entry_rules"))
+      ++counts["entry:" + rule->value("rule_type", std::string("?"))];
+    without_fees += rulesOf(document, "fees").empty();
+    without_medicines += rulesOf(document, "medicines").empty();
+  }
+  int rules = 0;
+  for (const char* section : kRuleSections) rules += counts[section];
+  EXPECT_EQ(sources, 424);
+  EXPECT_EQ(rules, 1093);
+  EXPECT_EQ(full, 20);
+  const std::map<std::string, int> expected = {
+      {"entry_rules", 146},     {"entry:visa", 76},  {"entry:passport_validity", 50},
+      {"entry:stay_limit", 12}, {"entry:health", 8}, {"application_routes", 96},
+      {"document_rules", 347},  {"fees", 119},       {"transit_rules", 53},
+      {"arrival_forms", 31},    {"customs", 215},    {"medicines", 86}};
+  for (const auto& [what, count] : expected) EXPECT_EQ(counts[what], count) << what;
+  EXPECT_EQ(counts["entry:entry_restriction"], 0);
+  EXPECT_EQ(without_fees, 3);
+  EXPECT_EQ(without_medicines, 10);
+}
+
 // ---- telling rows of the east and south-east Asian destinations ----
 
 TEST(ShippedData, JapanVisaAndRoutesAreSplitByResidence) {
@@ -214,8 +253,7 @@ TEST(ShippedData, JapanVisaAndRoutesAreSplitByResidence) {
   for (const char* type : {"diplomatic", "official"}) {
     bool found = false;
     for (const Json* rule : rulesOf(*jpn, "entry_rules")) {
-      if (rule->value("rule_type", "") != "visa" || rule->value("passport_type", "") != type)
-        continue;
+      if (rule->value("rule_type", "") != "visa" || passportTypeOf(*rule) != type) continue;
       found = true;
       EXPECT_EQ(rule->at("passport_country"), "VNM");
       EXPECT_TRUE(!rule->contains("purpose") || rule->at("purpose").is_null());
@@ -274,8 +312,7 @@ TEST(ShippedData, KoreaNeedsVisaExceptJejuAndAirsideTransitAtIncheon) {
   if (kor == nullptr) GTEST_SKIP() << "KOR not shipped yet";
   bool ordinaryVisa = false, jeju = false;
   for (const Json* rule : rulesOf(*kor, "entry_rules")) {
-    if (rule->value("rule_type", "") != "visa" || rule->value("passport_type", "") != "ordinary")
-      continue;
+    if (rule->value("rule_type", "") != "visa" || passportTypeOf(*rule) != "ordinary") continue;
     const Json* attestation = conditionOf(*rule, "attestation");
     if (attestation != nullptr && attestation->value("key", "") == "jeju_direct_only") {
       jeju = true;
@@ -318,8 +355,7 @@ TEST(ShippedData, ChinaTransitIsLimitedByHoursAndHainanIsAnAttestation) {
   if (chn == nullptr) GTEST_SKIP() << "CHN not shipped yet";
   bool visaRequired = false, hainan = false;
   for (const Json* rule : rulesOf(*chn, "entry_rules")) {
-    if (rule->value("rule_type", "") != "visa" || rule->value("passport_type", "") != "ordinary")
-      continue;
+    if (rule->value("rule_type", "") != "visa" || passportTypeOf(*rule) != "ordinary") continue;
     const Json* attestation = conditionOf(*rule, "attestation");
     if (attestation != nullptr && attestation->value("key", "") == "hainan_only") {
       hainan = true;
@@ -356,7 +392,7 @@ TEST(ShippedData, TaiwanOnlineAuthorisationAcceptsRecentlyExpiredVisas) {
   if (twn == nullptr) GTEST_SKIP() << "TWN not shipped yet";
   const Json* visa = nullptr;
   for (const Json* rule : rulesOf(*twn, "entry_rules"))
-    if (rule->value("rule_type", "") == "visa" && rule->value("passport_type", "") == "ordinary" &&
+    if (rule->value("rule_type", "") == "visa" && passportTypeOf(*rule) == "ordinary" &&
         (!rule->contains("conditions") || rule->at("conditions").empty()))
       visa = rule;
   ASSERT_NE(visa, nullptr);
@@ -373,7 +409,7 @@ TEST(ShippedData, SingaporeIsVisaFreeAndChangiTransitNeedsNoVisaEitherWay) {
   if (sgp == nullptr) GTEST_SKIP() << "SGP not shipped yet";
   bool visaFree = false;
   for (const Json* rule : rulesOf(*sgp, "entry_rules"))
-    if (rule->value("rule_type", "") == "visa" && rule->value("passport_type", "") == "ordinary")
+    if (rule->value("rule_type", "") == "visa" && passportTypeOf(*rule) == "ordinary")
       visaFree = rule->at("visa_required") == false && rule->at("visa_type") == "visa_free";
   EXPECT_TRUE(visaFree);
   std::map<std::string, bool> noVisaByMode;
