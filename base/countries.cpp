@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -167,10 +168,15 @@ const std::vector<WorldCountry>& worldCountries() {
   return kCountries;
 }
 
+// Labels are built for every condition the engine evaluates, so this lookup sits on the hot path.
 const WorldCountry* countryByIso3(std::string_view iso3) {
-  for (const WorldCountry& country : worldCountries())
-    if (country.iso3 == iso3) return &country;
-  return nullptr;
+  static const auto kByIso3 = [] {
+    std::unordered_map<std::string_view, const WorldCountry*> index;
+    for (const WorldCountry& country : worldCountries()) index.emplace(country.iso3, &country);
+    return index;
+  }();
+  auto it = kByIso3.find(iso3);
+  return it == kByIso3.end() ? nullptr : it->second;
 }
 
 std::string countryNameVi(std::string_view iso3) {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -90,31 +92,56 @@ Result<Instant> parseIsoDate(std::string_view date) {
   return Instant{*day};
 }
 
+namespace {
+
+// The zone designator: "Z" or a numeric offset "+HH:MM" / "-HH:MM". Returns the offset in minutes
+// east of UTC and the length of the designator, or nothing when the end of the stamp is neither.
+std::optional<std::pair<int, std::size_t>> zoneOf(std::string_view stamp) {
+  if (!stamp.empty() && stamp.back() == 'Z') return std::pair{0, std::size_t{1}};
+  if (stamp.size() < 6) return std::nullopt;
+  std::string_view zone = stamp.substr(stamp.size() - 6);
+  if ((zone[0] != '+' && zone[0] != '-') || zone[3] != ':' || !isDigits(zone.substr(1, 2)) ||
+      !isDigits(zone.substr(4, 2)))
+    return std::nullopt;
+  int hours = digitsValue(zone.substr(1, 2)), minutes = digitsValue(zone.substr(4, 2));
+  if (hours > 23 || minutes > 59) return std::nullopt;
+  int offset = hours * 60 + minutes;
+  return std::pair{zone[0] == '-' ? -offset : offset, std::size_t{6}};
+}
+
+}  // namespace
+
 Result<Instant> parseTimestamp(std::string_view stamp) {
   auto bad = [&] {
     return makeError("invalid_timestamp",
                      "invalid time stamp: \"" + std::string(stamp.substr(0, 40)) + "\"");
   };
-  if (stamp.size() < 20 || stamp[10] != 'T' || stamp.back() != 'Z') return bad();
+  auto zone = zoneOf(stamp);
+  if (!zone || stamp.size() < 16 + zone->second || stamp[10] != 'T') return bad();
   auto day = dayOf(stamp.substr(0, 10));
   if (!day) return bad();
-  std::string_view clock = stamp.substr(11, stamp.size() - 12);  // HH:MM:SS[.fff]
-  if (clock.size() < 8 || clock[2] != ':' || clock[5] != ':' || !isDigits(clock.substr(0, 2)) ||
-      !isDigits(clock.substr(3, 2)) || !isDigits(clock.substr(6, 2)))
+  std::string_view clock = stamp.substr(11, stamp.size() - 11 - zone->second);  // hh:mm[:ss[.fff]]
+  if (clock.size() < 5 || clock[2] != ':' || !isDigits(clock.substr(0, 2)) ||
+      !isDigits(clock.substr(3, 2)))
     return bad();
-  int hours = digitsValue(clock.substr(0, 2)), minutes = digitsValue(clock.substr(3, 2)),
-      seconds = digitsValue(clock.substr(6, 2));
+  int hours = digitsValue(clock.substr(0, 2)), minutes = digitsValue(clock.substr(3, 2));
+  int seconds = 0, millis = 0;
+  if (clock.size() > 5) {
+    if (clock.size() < 8 || clock[5] != ':' || !isDigits(clock.substr(6, 2))) return bad();
+    seconds = digitsValue(clock.substr(6, 2));
+  }
   if (hours > 23 || minutes > 59 || seconds > 59) return bad();
-  int millis = 0;
   if (clock.size() > 8) {
     std::string_view fraction = clock.substr(9);
-    if (clock[8] != '.' || !isDigits(fraction) || fraction.size() > 9) return bad();
+    if (clock[8] != '.' || fraction.empty() || !isDigits(fraction) || fraction.size() > 9)
+      return bad();
     std::string padded = std::string(fraction.substr(0, 3));
     padded.resize(3, '0');
     millis = digitsValue(padded);
   }
   return Instant{*day} + std::chrono::hours{hours} + std::chrono::minutes{minutes} +
-         std::chrono::seconds{seconds} + std::chrono::milliseconds{millis};
+         std::chrono::seconds{seconds} + std::chrono::milliseconds{millis} -
+         std::chrono::minutes{zone->first};
 }
 
 std::string timestampOf(Instant instant) {

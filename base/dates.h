@@ -28,7 +28,8 @@ std::string todayIso(Instant now = nowInstant());
 
 // The instant of UTC midnight of a "YYYY-MM-DD" date (a real calendar day, years 0000-9999).
 Result<Instant> parseIsoDate(std::string_view date);
-// An ISO 8601 UTC time stamp "YYYY-MM-DDTHH:MM:SS[.fff]Z", as the platform clock writes them.
+// An ISO 8601 time stamp "YYYY-MM-DDTHH:MM[:SS[.fff]]" ending in "Z" or an offset "+HH:MM" /
+// "-HH:MM": the platform clock writes UTC, adapter data may carry an offset.
 Result<Instant> parseTimestamp(std::string_view stamp);
 // "YYYY-MM-DDTHH:MM:SS.mmmZ".
 std::string timestampOf(Instant instant);

@@ -19,9 +19,21 @@ TEST(Timestamps, ReadWhatThePlatformClockWrites) {
   EXPECT_EQ(timestampOf(*fine), "1999-12-31T23:59:59.999Z");
 }
 
-TEST(Timestamps, RefuseWhatIsNoUtcStamp) {
+// Adapter data may carry a zone offset or omit the seconds; both name one instant.
+TEST(Timestamps, OffsetsAndShortClocksNameTheSameInstant) {
+  const Instant utc = *parseTimestamp("2026-10-08T02:15:00.000Z");
+  for (const char* text : {"2026-10-08T09:15:00+07:00", "2026-10-08T09:15+07:00",
+                           "2026-10-07T21:15:00.000-05:00", "2026-10-08T02:15Z"}) {
+    auto stamp = parseTimestamp(text);
+    ASSERT_TRUE(stamp.ok()) << text;
+    EXPECT_EQ(*stamp, utc) << text;
+  }
+}
+
+TEST(Timestamps, RefuseWhatIsNoTimeStamp) {
   for (const char* text :
-       {"", "2026-10-08", "2026-10-08T09:15:00", "2026-10-08T09:15:00+07:00",
+       {"", "2026-10-08", "2026-10-08T09:15:00", "2026-10-08T09:15:00+7:00",
+        "2026-10-08T09:15:00+24:00", "2026-10-08T09:15:0Z", "2026-10-08T09:15:00+07",
         "2026-10-08 09:15:00Z", "2026-10-08T24:00:00Z", "2026-10-08T09:60:00Z",
         "2026-02-30T09:15:00Z", "2026-10-08T09:15:00.Z", "2026-10-08T9:15:00.000Z"}) {
     EXPECT_FALSE(parseTimestamp(text).ok()) << text;

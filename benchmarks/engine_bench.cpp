@@ -1,9 +1,10 @@
-// Requirement engine: assessTrip over in-memory stores built from fixture copies.
-// Goals: at most 50 µs per destination with a full profile, at most 2 ms for a 50-destination
-// sweep (one assessment per destination, as the country list does), on one core.
+// Requirement engine: assessTrip over the shipped set and over fixture copies.
+// Goals: at most 50 µs per destination with a full profile, at most 2 ms for a sweep over every
+// shipped destination (one assessment per destination, as the country list does), on one core.
 #include <benchmark/benchmark.h>
 
 #include "engine/assess.h"
+#include "rules/built_in.h"
 #include "rules/test_fixtures.h"
 
 namespace {
@@ -71,6 +72,33 @@ void BM_AssessFiftyDestinationSweep(benchmark::State& state) {
   state.counters["destinations"] = static_cast<double>(profiles.size());
 }
 BENCHMARK(BM_AssessFiftyDestinationSweep)->Unit(benchmark::kMillisecond);
+
+// What the planner and the country list do on each change: every shipped destination once.
+void BM_AssessShippedSweep(benchmark::State& state) {
+  auto store = rules::builtInStore();
+  if (!store) return state.SkipWithError(store.error().message.c_str());
+  std::vector<engine::Profile> profiles;
+  for (const auto& adapter : (*store)->listAdapters()) {
+    auto profile = engine::validateProfile(fullProfile(adapter.country.iso3));
+    if (!profile) return state.SkipWithError(profile.error().message.c_str());
+    profile->route_segments.clear();
+    profiles.push_back(std::move(*profile));
+  }
+  for (auto _ : state)
+    for (const auto& profile : profiles)
+      benchmark::DoNotOptimize(engine::assessTrip(profile, **store, kNow));
+  state.counters["destinations"] = static_cast<double>(profiles.size());
+}
+BENCHMARK(BM_AssessShippedSweep)->Unit(benchmark::kMillisecond);
+
+void BM_AssessShippedJapan(benchmark::State& state) {
+  auto store = rules::builtInStore();
+  if (!store) return state.SkipWithError(store.error().message.c_str());
+  auto profile = engine::validateProfile(fullProfile("JPN"));
+  if (!profile) return state.SkipWithError(profile.error().message.c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(engine::assessTrip(*profile, **store, kNow));
+}
+BENCHMARK(BM_AssessShippedJapan)->Unit(benchmark::kMicrosecond);
 
 // The wire form is built once per RPC call; measured apart from the engine.
 void BM_AssessmentToJson(benchmark::State& state) {

@@ -313,6 +313,89 @@ TEST_F(AssessTest, VerdictRules) {
   EXPECT_EQ(entryDifficulty(trip.destinations[0]), 1);
 }
 
+// The easiest open route decides: on arrival 1, an online authorisation 2, a paper visa 3, and
+// anything needing biometrics or a visit 4; no open route at all counts as a paper visa.
+TEST_F(AssessTest, EntryDifficultyFollowsTheEasiestOpenRoute) {
+  auto visaRequired = visaJson("visa", {{"visa_required", true}, {"visa_type", "sticker_visa"}});
+  auto eta = routeJson("eta", {{"grants", "eta"}, {"channel", "online"}});
+  auto paper = routeJson("paper", {{"grants", "sticker_visa"}});
+  auto biometric = routeJson("bio", {{"grants", "sticker_visa"}, {"biometrics_required", true}});
+  auto visit = routeJson("visit", {{"grants", "sticker_visa"}, {"in_person", true}});
+  auto abroad =
+      routeJson("abroad", {{"grants", "eta"}},
+                {{"conditions", {{{"type", "residence_not_in"}, {"countries", {"VNM"}}}}}});
+  struct Case {
+    const char* name;
+    Json routes;
+    std::optional<int> level;
+  };
+  const std::vector<Case> cases = {
+      {"eta", {eta, paper}, 2},
+      {"paper", {paper}, 3},
+      {"biometrics", {biometric}, 4},
+      {"in person", {visit}, 4},
+      {"easiest wins", {visit, paper}, 3},
+      {"closed route ignored", {abroad, biometric}, 4},
+      {"no open route", {abroad}, 3},
+  };
+  for (const auto& c : cases) {
+    Sections s;
+    s.entry_rules = {visaRequired};
+    s.application_routes = c.routes;
+    auto trip = assess({adapterWith(s)}, profileJson({{"residence_country", "VNM"}}));
+    EXPECT_EQ(entryDifficulty(trip.destinations[0]), c.level) << c.name;
+  }
+}
+
+// A health rule under an attestation is listed and asks its question until answered; customs
+// highlights keep only prohibited and permit items, customs before medicines, at most six.
+TEST_F(AssessTest, HealthQuestionsAndCustomsHighlights) {
+  Sections s;
+  s.entry_rules = {
+      visaJson("visa", {{"visa_required", false}, {"visa_type", "visa_free"}}),
+      rule("health.yellow_fever", "health",
+           {{"passport_country", nullptr},
+            {"conditions",
+             {{{"type", "attestation"},
+               {"key", "visited_yellow_fever_country"},
+               {"label_vi", "Bạn đã đến nước có sốt vàng da?"}}}},
+            {"health", {{"mandatory", true}, {"requirement_vi", "Chứng nhận tiêm sốt vàng"}}}})};
+  auto customs = [](const std::string& key, const char* status) {
+    return rule("customs." + key, "customs",
+                {{"passport_country", nullptr},
+                 {"customs", {{"item_key", key}, {"status", status}, {"limit_vi", "Giới hạn"}}}});
+  };
+  s.customs = {customs("cbd_cannabis", "prohibited"),
+               customs("cash_currency", "declare"),
+               customs("knives_weapons", "prohibited"),
+               customs("meat_products", "permit_required"),
+               customs("alcohol", "limit"),
+               customs("plants_seeds", "permit_required"),
+               customs("cultural_artifacts", "prohibited")};
+  s.medicines = {customs("strong_painkiller_opioid", "permit_required"),
+                 customs("sleeping_pills_benzodiazepine", "prohibited")};
+
+  auto unanswered = assess({adapterWith(s)}, profileJson());
+  const auto& d = unanswered.destinations[0];
+  ASSERT_EQ(d.health.size(), 1u);
+  EXPECT_EQ(d.health[0].state, ConditionState::kUnknown);
+  auto keys = questionKeys(d.questions);
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "attest:visited_yellow_fever_country"), keys.end());
+  std::vector<std::string> highlighted;
+  for (const auto& item : d.customs_highlights) highlighted.push_back(item.rule->rule_id);
+  EXPECT_EQ(highlighted,
+            (std::vector<std::string>{"XKV.customs.cbd_cannabis", "XKV.customs.knives_weapons",
+                                      "XKV.customs.meat_products", "XKV.customs.plants_seeds",
+                                      "XKV.customs.cultural_artifacts",
+                                      "XKV.customs.strong_painkiller_opioid"}));
+
+  auto answered = assess(
+      {adapterWith(s)}, profileJson({{"attestations", {{"visited_yellow_fever_country", false}}}}));
+  EXPECT_TRUE(answered.destinations[0].health.empty());
+  keys = questionKeys(answered.destinations[0].questions);
+  EXPECT_EQ(std::find(keys.begin(), keys.end(), "attest:visited_yellow_fever_country"), keys.end());
+}
+
 TEST_F(AssessTest, ConflictAndRuleChangeWarnings) {
   Sections s;
   Json second = visaJson("visa.b", {{"visa_required", false}, {"visa_type", "visa_free"}});

@@ -300,11 +300,15 @@ std::optional<Match> matchRule(const r::Rule& rule, const Context& context) {
   }
   for (const auto& condition : rule.conditions)
     match.results.push_back(evaluateCondition(condition, context));
+  // Exceptions only decide whether the rule drops out; their labels are never shown.
   for (const auto& exception : rule.exceptions) {
-    std::vector<ConditionResult> when;
+    bool all_met = true;
     for (const auto& condition : exception.when)
-      when.push_back(evaluateCondition(condition, context));
-    if (combineStates(when) == State::kMet) return std::nullopt;
+      if (evaluate(condition, context) != State::kMet) {
+        all_met = false;
+        break;
+      }
+    if (all_met) return std::nullopt;
   }
   match.state = combineStates(match.results);
   match.specificity = specificityBase(rule) * 10 + static_cast<int>(rule.conditions.size());

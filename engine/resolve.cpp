@@ -49,7 +49,7 @@ std::vector<Alternative> alternativesOf(std::vector<const Match*> matches) {
 }
 
 bool sameSignature(const std::vector<const Match*>& group) {
-  if (group.empty()) return true;
+  if (group.size() < 2) return true;
   const Json first = ruleSignature(*group.front()->rule);
   return std::all_of(group.begin() + 1, group.end(),
                      [&first](const Match* m) { return ruleSignature(*m->rule) == first; });
@@ -111,14 +111,17 @@ Resolution resolveMatches(const std::vector<Match>& matches) {
   const Match* chosen = chooseAmongAgreeing(top);
   if (chosen->rule->review_status == r::ReviewStatus::kConflict)
     return conflictOf({chosen}, kConflictStatusNote);
-  const Json chosen_signature = ruleSignature(*chosen->rule);
+  std::optional<Json> chosen_signature;
   std::vector<const Match*> alternatives;
-  for (const auto* m : unknown)
-    if (m->specificity > top_specificity && ruleSignature(*m->rule) != chosen_signature)
-      alternatives.push_back(m);
+  for (const auto* m : unknown) {
+    if (m->specificity <= top_specificity) continue;
+    if (!chosen_signature) chosen_signature = ruleSignature(*chosen->rule);
+    if (ruleSignature(*m->rule) != *chosen_signature) alternatives.push_back(m);
+  }
   out.status = alternatives.empty() ? ResolutionStatus::kResolved : ResolutionStatus::kConditional;
   out.rule = chosen->rule;
   out.provenance = chosen->provenance;
+  out.rule_conditions = chosen->results;
   out.conditional_alternatives = alternativesOf(alternatives);
   out.questions = questionsOfAlternatives(out.conditional_alternatives);
   return out;
@@ -173,9 +176,8 @@ std::vector<ApplicableRule> applicableRules(const RuleList& rules, const Context
   std::vector<ApplicableRule> out;
   for (auto& [k, resolution] : resolveGrouped(rules, key, context)) {
     if (resolution.rule) {
-      auto again = matchRule(*resolution.rule, context);
-      out.push_back({resolution.rule, *resolution.provenance,
-                     again ? again->results : std::vector<ConditionResult>{}, State::kMet});
+      out.push_back({resolution.rule, std::move(*resolution.provenance),
+                     std::move(resolution.rule_conditions), State::kMet});
     } else if (resolution.status == ResolutionStatus::kConditional) {
       for (auto& alternative : resolution.conditional_alternatives)
         out.push_back(

@@ -32,6 +32,7 @@ struct Resolution {
   ResolutionStatus status = ResolutionStatus::kNoRule;
   const rules::Rule* rule = nullptr;     // null unless resolved, or conditional with a base rule
   std::optional<Provenance> provenance;  // of rule
+  std::vector<ConditionResult> rule_conditions;  // how the resolved rule's conditions were met
   std::vector<Alternative> conditional_alternatives;  // most specific first
   std::vector<RuleWithProvenance> conflicting;
   std::vector<std::string> notes_vi;

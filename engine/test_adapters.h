@@ -90,6 +90,7 @@ struct Sections {
   Json arrival_forms = Json::array();
   Json transit_rules = Json::array();
   Json customs = Json::array();
+  Json medicines = Json::array();
 };
 
 // The basic fixture (XKV, "Korvania") with its rule sections replaced, re-homed under `iso3`.
@@ -103,6 +104,7 @@ inline Json adapterWith(const Sections& s, const std::string& iso3 = "XKV",
   doc["arrival_forms"] = s.arrival_forms;
   doc["transit_rules"] = s.transit_rules;
   doc["customs"] = s.customs;
+  doc["medicines"] = s.medicines;
   if (iso3 == "XKV") return doc;
   std::string slug = iso3;
   for (auto& c : slug) c = static_cast<char>(c - 'A' + 'a');

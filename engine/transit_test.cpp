@@ -34,6 +34,29 @@ Json countryWithTransit(const std::string& iso3, std::vector<Json> transit_rules
   return adapterWith(s, iso3, countryNameVi(iso3));
 }
 
+// An airside transit visa with exemptions for holders of certain documents and for travel to or
+// from Australia or New Zealand with a visa for it: with nothing declared, every exemption is an
+// alternative to ask about rather than a visa demanded outright.
+std::vector<Json> britainLike() {
+  auto exemption = [](const std::string& id, Json conditions) {
+    return transitRule(id, "airside", {}, {{"conditions", std::move(conditions)}});
+  };
+  return {transitRule("airside", "airside",
+                      {{"visa_required", true}, {"visa_type", "airside_transit_visa"}}),
+          exemption("airside_us_visa", {{{"type", "holds_any"},
+                                         {"documents", {"VISA_USA", "PR_USA"}},
+                                         {"label_vi", "Có visa Mỹ hoặc thẻ xanh"}}}),
+          exemption("airside_schengen", {{{"type", "holds_any"},
+                                          {"documents", {"VISA_SCHENGEN", "PR_SCHENGEN"}},
+                                          {"label_vi", "Có visa hoặc thẻ cư trú Schengen"}}}),
+          exemption("airside_anz", {{{"type", "attestation"},
+                                     {"key", "travelling_to_or_from_anz"},
+                                     {"label_vi", "Bạn bay tới hoặc từ Úc, New Zealand?"}},
+                                    {{"type", "holds_any"},
+                                     {"documents", {"VISA_AUS", "VISA_NZL"}},
+                                     {"label_vi", "Có visa Úc hoặc New Zealand"}}})};
+}
+
 class TransitTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,6 +83,7 @@ class TransitTest : public ::testing::Test {
                                             {"documents", {"VISA_USA"}},
                                             {"label_vi", "Có visa Mỹ còn hạn"}}}}})}),
         countryWithTransit("CHN", {transitRule("airside", "airside", {{"max_hours", 24}})}),
+        countryWithTransit("GBR", britainLike()),
     });
     ASSERT_TRUE(built) << built.error().message;
     store = *built;
@@ -133,6 +157,29 @@ TEST_F(TransitTest, UnknownModeWithDifferentAnswersAsksOnlyTheSegment) {
   auto landside = stop({{"via", "ICN"}, {"self_transfer", true}});
   EXPECT_EQ(landside.outcome, TransitOutcome::kConditional);
   EXPECT_EQ(keys(landside.questions), (std::vector<std::string>{"held:VISA_USA"}));
+}
+
+TEST_F(TransitTest, AirsideExemptionsAreAlternativesUntilDocumentsAreDeclared) {
+  const Json airside = {{"via", "LHR"}, {"self_transfer", false}, {"baggage_recheck", false}};
+  auto open = stop(airside);
+  EXPECT_EQ(open.mode, ConnectionMode::kAirside);
+  EXPECT_EQ(open.outcome, TransitOutcome::kConditional);
+  EXPECT_EQ(open.resolution.status, ResolutionStatus::kConditional);
+  std::vector<std::string> alternatives;
+  for (const auto& a : open.resolution.conditional_alternatives)
+    alternatives.push_back(a.rule->rule_id);
+  EXPECT_EQ(alternatives,
+            (std::vector<std::string>{"GBR.transit.airside_anz", "GBR.transit.airside_us_visa",
+                                      "GBR.transit.airside_schengen"}));
+  auto asked = keys(open.questions);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "attest:travelling_to_or_from_anz"), asked.end());
+
+  auto none = stop(airside, {{"held_documents_declared", true}});
+  EXPECT_EQ(none.outcome, TransitOutcome::kVisaNeeded);
+  EXPECT_EQ(none.visa_required, true);
+  auto schengen = stop(airside, {{"held_documents", {{{"code", "VISA_SCHENGEN"}}}},
+                                 {"held_documents_declared", true}});
+  EXPECT_EQ(schengen.outcome, TransitOutcome::kNoVisaNeeded);
 }
 
 TEST_F(TransitTest, LayoverLimitsCitizensAndUnknownAirports) {
