@@ -7,8 +7,11 @@
 #include "base/countries.h"
 #include "documents/vault_rpc.h"
 #include "engine/rpc.h"
+#include "engine/timeline_rpc.h"
+#include "rules/packs_rpc.h"
 #include "rules/rpc.h"
 #include "store/rpc.h"
+#include "store/ui_state.h"
 
 namespace korvane::api {
 namespace {
@@ -38,13 +41,17 @@ CoreServices::CoreServices(host::DataLocation location, EventHub& events)
       repository_(record_store_),
       // The export names the active rule data version.
       backup_(repository_, [this] { return rules_.info().data_version; }),
-      vault_(file_store_, core_) {
+      vault_(file_store_, core_),
+      app_updater_(http_, host_commands_.location(), core_,
+                   [this](const Json& event) { events_.publish(event); }) {
   repository_.subscribeChanges([this] { events_.publish(Json{{"event", "changes"}}); });
   rules::publishRuleEvents(rules_, events_);
   wireVault();
 }
 
 CoreServices::~CoreServices() {
+  // Requests in flight would hold up the stop below for their whole time-out.
+  http_.cancelAll();
   // Pending work and timers hold references into the subsystems: finish them first.
   core_.stop();
   repository_.attachVault(nullptr);
@@ -67,10 +74,15 @@ void CoreServices::wireVault() {
 void CoreServices::registerAll(Dispatcher& dispatcher) {
   host::registerHostCommands(dispatcher, host_commands_);
   store::registerStoreMethods(dispatcher, repository_, backup_);
+  store::registerUiStateMethods(dispatcher, file_store_);
   registerCountryMethods(dispatcher, [this] { return rules::activeCountryCodes(rules_); });
   rules::registerRuleMethods(dispatcher, rules_);
+  rules::registerPackMethods(dispatcher, packs_);
   engine::registerEngineMethods(dispatcher, rules_);
+  engine::registerTimelineMethods(dispatcher, rules_);
   documents::registerVaultMethods(dispatcher, vault_);
+  host::registerAppUpdateMethods(dispatcher, app_updater_);
+  rules::registerPackUpdateMethods(dispatcher, pack_updater_);
 }
 
 }  // namespace korvane::api

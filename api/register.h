@@ -11,10 +11,14 @@
 #include "api/dispatcher.h"
 #include "api/events.h"
 #include "documents/vault.h"
+#include "host/app_updater.h"
 #include "host/data_folder.h"
 #include "host/file_store.h"
 #include "host/host_commands.h"
+#include "host/http_client.h"
 #include "rules/active_set.h"
+#include "rules/pack_update.h"
+#include "rules/packs.h"
 #include "store/backup.h"
 #include "store/record_store.h"
 #include "store/repository.h"
@@ -38,6 +42,12 @@ class CoreServices {
   store::RecordStore& recordStore() { return record_store_; }
   store::Repository& repository() { return repository_; }
   rules::ActiveSet& rules() { return rules_; }
+  // Data packs: install, reset and the start-up load over rules() and fileStore(); its trusted
+  // key table may be extended before serving (korvane-preview's test option).
+  rules::PackContext& packs() { return packs_; }
+  // The desktop host switches the application updater on; elsewhere (the preview) it answers
+  // that updates are only for the desktop program.
+  host::AppUpdater& appUpdater() { return app_updater_; }
 
  private:
   void wireVault();
@@ -47,6 +57,7 @@ class CoreServices {
   host::FileStore file_store_;
   // Rule data: the active adapter set (built-in at start); replacements go out as "rules" events.
   rules::ActiveSet rules_;
+  rules::PackContext packs_{rules_, file_store_, rules::trustedPackKeys(), nullptr};
   // Persistence: every repository notification goes to the interface as {"event":"changes"}.
   store::RecordStore record_store_;
   store::Repository repository_;
@@ -55,6 +66,11 @@ class CoreServices {
   // auto-lock run through the core thread.
   CoreThread core_;
   documents::Vault vault_;
+  // Outbound HTTP (allow-list) and the application updater; requests run on core_'s workers.
+  host::HttpClient http_;
+  host::AppUpdater app_updater_;
+  // checkPackUpdate and downloadPack: the data-pack server through http_, installs into packs_.
+  rules::PackUpdater pack_updater_{http_, core_, packs_};
 };
 
 }  // namespace korvane::api

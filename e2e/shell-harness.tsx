@@ -12,6 +12,7 @@ import { CountryPicker } from "../shell/ui/CountryPicker";
 import { Field } from "../shell/ui/forms";
 import { desktopLinks } from "../shell/ui/links";
 import { ProgressBar } from "../shell/ui/ProgressBar";
+import { appUpdateProgressTracker } from "../shell/updates/updates";
 
 function mount(node: preact.VNode): void {
   const root = document.createElement("div");
@@ -62,6 +63,8 @@ const harness = {
   },
   mountProgress: (value: number) => mount(<ProgressBar value={value} label="Tiến độ" tone="ok" />),
   mountPicker: (pinned: string[]) => mount(<PickerDemo pinned={pinned} />),
+  // The percentages the updates screen shows for a sequence of updater events.
+  appUpdatePercents: (events: { event: string }[]) => events.map(appUpdateProgressTracker()),
 };
 
 declare global {

@@ -56,6 +56,8 @@ class HostCommands {
   Result<AppPaths> appPaths() const;
   static SystemInfo systemInfo();
 
+  const DataLocation& location() const { return location_; }
+
  private:
   Result<std::filesystem::path> resolve(std::string_view rel) const;
   DataLocation location_;

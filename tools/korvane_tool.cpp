@@ -7,7 +7,9 @@
 #include "base/json.h"
 #include "base/version.h"
 #include "engine/assess_command.h"
+#include "host/update_command.h"
 #include "rules/built_in.h"
+#include "rules/pack_command.h"
 #include "rules/validate_command.h"
 
 namespace {
@@ -21,6 +23,20 @@ commands:
   assess [--now ISO] [--adapters DIR]
                    read a traveller profile (JSON) on stdin, print the trip assessment;
                    built-in adapters unless DIR is given; exit 1 on invalid input
+  keygen --out FILE
+                   new Ed25519 publisher key pair; private key to FILE (mode 0600, never
+                   overwritten); prints the public key hex and its key id
+  pack build --adapters DIR --version V [--created-at TS] --key FILE --out FILE
+                   validate every adapter of DIR, then write the signed data pack
+  pack verify FILE [--pubkey HEX]
+                   check a data pack as the program would (built-in key unless HEX)
+  ed25519-verify --pubkey HEX --sig HEX --msg HEX
+                   the program's signature verifier on raw values; exit 0 valid, 1 invalid
+  update-keygen --out FILE
+                   new application release key (mode 0600, never overwritten); prints its
+                   key id and the Base64 public key the build embeds
+  update-sign --key FILE --file PACKAGE
+                   minisign signature (Base64) of a release package for the update manifest
   --help           show this text
 )";
 
@@ -55,6 +71,18 @@ int main(int argc, char** argv) {
   if (command == "assess") {
     std::vector<std::string> args(argv + 2, argv + argc);
     return korvane::engine::runAssessCommand(args, std::cin, std::cout, std::cerr);
+  }
+  if (command == "keygen" || command == "pack" || command == "ed25519-verify") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "keygen") return korvane::rules::runKeygenCommand(args, std::cout, std::cerr);
+    if (command == "pack") return korvane::rules::runPackCommand(args, std::cout, std::cerr);
+    return korvane::rules::runEd25519VerifyCommand(args, std::cout, std::cerr);
+  }
+  if (command == "update-keygen" || command == "update-sign") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "update-keygen")
+      return korvane::host::runUpdateKeygenCommand(args, std::cout, std::cerr);
+    return korvane::host::runUpdateSignCommand(args, std::cout, std::cerr);
   }
   std::cerr << "unknown command: " << command << "\n" << kHelp;
   return 2;

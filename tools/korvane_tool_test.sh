@@ -20,4 +20,27 @@ dup="$("$tool" validate "$src/rules/testdata/basic.json" "$src/rules/testdata/ba
 echo "$dup" | grep -q "^XKV country.iso3: another document of the set is also XKV" || fail "duplicate country"
 "$tool" validate "$src/rules/testdata/missing.json" >/dev/null 2>&1; [ $? -eq 1 ] || fail "missing file must exit 1"
 "$tool" validate >/dev/null 2>&1; [ $? -eq 2 ] || fail "validate without a path must exit 2"
+# ---- data packs: keygen, pack build / verify, ed25519-verify ----
+work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+key_json="$("$tool" keygen --out "$work/k.pem")" || fail "keygen"
+[ "$(stat -c %a "$work/k.pem")" = 600 ] || fail "private key file must be mode 0600"
+pub="$(echo "$key_json" | sed -n 's/.*"public_key":"\([0-9a-f]\{64\}\)".*/\1/p')"
+echo "$key_json" | grep -q "\"key_id\":\"kr-${pub:0:8}\"" || fail "keygen key id: $key_json"
+"$tool" keygen --out "$work/k.pem" >/dev/null 2>&1; [ $? -eq 1 ] || fail "keygen must not overwrite a key"
+mkdir "$work/ok" && cp "$src/rules/testdata/basic.json" "$src/rules/testdata/full.json" "$work/ok/"
+"$tool" pack build --adapters "$src/rules/testdata" --version 2026.11.1 --key "$work/k.pem" \
+  --out "$work/bad.json" >/dev/null 2>&1; [ $? -eq 1 ] || fail "pack build of invalid adapters must exit 1"
+[ ! -e "$work/bad.json" ] || fail "no pack may be written when an adapter fails"
+"$tool" pack build --adapters "$work/ok" --version 2026.11.1 --created-at 2026-11-01T00:00:00.000Z \
+  --key "$work/k.pem" --out "$work/p.json" 2>/dev/null | grep -q '"adapter_count":2' || fail "pack build"
+"$tool" pack verify "$work/p.json" --pubkey "$pub" | grep -q '"ok":true' || fail "pack verify"
+"$tool" pack verify "$work/p.json" 2>/dev/null | grep -q "không được tin cậy" || fail "foreign key must be refused"
+"$tool" pack build --adapters "$work/ok" --version next --key "$work/k.pem" --out "$work/x.json" \
+  >/dev/null 2>&1; [ $? -eq 2 ] || fail "non-numeric --version must exit 2"
+t1_key=d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a
+t1_sig=e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b
+"$tool" ed25519-verify --pubkey $t1_key --sig $t1_sig --msg "" >/dev/null || fail "ed25519-verify RFC 8032 test 1"
+"$tool" ed25519-verify --pubkey $t1_key --sig $t1_sig --msg 00 >/dev/null; [ $? -eq 1 ] || fail "ed25519-verify of another message must exit 1"
+"$tool" ed25519-verify --pubkey $t1_key >/dev/null 2>&1; [ $? -eq 2 ] || fail "ed25519-verify usage"
+# ---- end data packs ----
 echo ok

@@ -36,6 +36,7 @@ void openWindow(GtkApplication* app, Desktop& desktop) {
   host::DataLocation location = host::systemDataLocation();
   desktop.services = std::make_unique<api::CoreServices>(location, desktop.events);
   desktop.services->registerAll(desktop.dispatcher);
+  desktop.services->appUpdater().setHostPresent(true);
 
   GtkWidget* window = gtk_application_window_new(app);
   gtk_widget_set_name(window, "main");

@@ -4,17 +4,20 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "api/dispatcher.h"
 #include "api/events.h"
 #include "api/register.h"
+#include "engine/assess_command.h"
 #include "host/data_folder.h"
 #include "host/preview/preview_server.h"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: korvane-preview [--data-dir DIR] [--port N]\n";
+  std::cerr << "usage: korvane-preview [--data-dir DIR] [--port N] [--adapters DIR]"
+               " [--trust-pack-key HEX]\n";
   return 2;
 }
 
@@ -23,12 +26,24 @@ int usage() {
 int main(int argc, char** argv) {
   using namespace korvane;
   std::string data_dir;
+  std::string adapters_dir;
   int port = 0;
+  std::vector<std::string> trusted_pack_keys;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if ((arg == "--data-dir" || arg == "--port") && i + 1 >= argc) return usage();
+    if ((arg == "--data-dir" || arg == "--port" || arg == "--adapters" ||
+         arg == "--trust-pack-key") &&
+        i + 1 >= argc)
+      return usage();
     if (arg == "--data-dir") {
       data_dir = argv[++i];
+    } else if (arg == "--trust-pack-key") {
+      // Test option: lets an end-to-end test install a pack it signed with a throw-away key.
+      trusted_pack_keys.push_back(argv[++i]);
+    } else if (arg == "--adapters") {
+      // Test option: the end-to-end tests run the interface over small fixture adapters instead
+      // of the built-in set.
+      adapters_dir = argv[++i];
     } else if (arg == "--port") {
       try {
         std::size_t used = 0;
@@ -47,7 +62,25 @@ int main(int argc, char** argv) {
   api::EventHub events;
   api::Dispatcher dispatcher;
   api::CoreServices services(location, events);
+  for (const std::string& key : trusted_pack_keys) {
+    if (!rules::trustPackKey(services.packs().keys, key)) return usage();
+  }
   services.registerAll(dispatcher);
+  if (!adapters_dir.empty()) {
+    auto store = engine::loadAdapterFolder(adapters_dir);
+    if (!store) {
+      std::cerr << store.error().message << "\n";
+      return 1;
+    }
+    rules::RuleInfo info;
+    info.source = "bundled";
+    info.data_version = "local";
+    info.adapter_count = static_cast<decltype(info.adapter_count)>((*store)->adapterCount());
+    if (auto replaced = services.rules().replaceActiveSet(*store, info); !replaced) {
+      std::cerr << replaced.error().message << "\n";
+      return 1;
+    }
+  }
 
   auto token = host::makeToken();
   if (!token) {

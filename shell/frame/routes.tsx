@@ -2,6 +2,7 @@
 // content area empty. Screens that later parts of the system build are placeholders until then.
 import type { JSX } from "preact";
 import { VaultPage } from "../../documents/screens/VaultPage";
+import { UpdatesScreen } from "../updates/UpdatesScreen";
 import { HomeScreen } from "./HomeScreen";
 import { PlaceholderScreen } from "./Placeholder";
 import { matchPath, type Params } from "./router";
@@ -27,7 +28,7 @@ export const ROUTES: readonly Route[] = [
   { path: "/vault", render: () => <VaultPage /> },
   { path: "/emergency", render: () => <PlaceholderScreen title="Khẩn cấp" /> },
   { path: "/advisor", render: () => <PlaceholderScreen title="Trợ lý AI" /> },
-  { path: "/updates", render: () => <PlaceholderScreen title="Cập nhật" /> },
+  { path: "/updates", render: () => <UpdatesScreen /> },
   { path: "/settings", render: () => <PlaceholderScreen title="Cài đặt & quyền riêng tư" /> },
 ];
 
