@@ -15,8 +15,10 @@ export interface Preview {
 
 const binary = resolve(process.env.KORVANE_BUILD_DIR ?? "build", "korvane-preview");
 
-async function startPreview(dataDir: string): Promise<{ child: ChildProcess; preview: Preview }> {
-  const child = spawn(binary, ["--data-dir", dataDir, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+async function startPreview(dataDir: string, extraArgs: readonly string[]): Promise<{ child: ChildProcess; preview: Preview }> {
+  const child = spawn(binary, ["--data-dir", dataDir, "--port", "0", ...extraArgs], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
   const lines = createInterface({ input: child.stdout! });
   const line = await new Promise<string>((resolveLine, reject) => {
     child.once("exit", (code) => reject(new Error(`korvane-preview exited with ${code}`)));
@@ -27,10 +29,12 @@ async function startPreview(dataDir: string): Promise<{ child: ChildProcess; pre
   return { child, preview: { address: `${match[1]}/?t=${match[2]}`, origin: match[1], token: match[2], dataDir } };
 }
 
-export const test = base.extend<{ preview: Preview; app: Page }>({
-  preview: async ({}, use) => {
+export const test = base.extend<{ previewArgs: string[]; preview: Preview; app: Page }>({
+  // Further korvane-preview options, e.g. test.use({ previewArgs: ["--adapters", dir] }).
+  previewArgs: [[], { option: true }],
+  preview: async ({ previewArgs }, use) => {
     const dataDir = mkdtempSync(join(tmpdir(), "korvane-e2e-"));
-    const { child, preview } = await startPreview(dataDir);
+    const { child, preview } = await startPreview(dataDir, previewArgs);
     await use(preview);
     child.kill("SIGTERM");
     rmSync(dataDir, { recursive: true, force: true });

@@ -48,7 +48,9 @@ Result<Instant> parseNow(const std::string& text) {
   return makeError("bad_now", "--now must be a UTC time stamp or a date YYYY-MM-DD: " + text);
 }
 
-Result<std::shared_ptr<const rules::RuleStore>> loadFolder(const std::string& dir) {
+}  // namespace
+
+Result<std::shared_ptr<const rules::RuleStore>> loadAdapterFolder(const std::string& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return makeError("bad_adapters", "not a folder: " + dir);
   std::vector<fs::path> files;
@@ -71,8 +73,6 @@ Result<std::shared_ptr<const rules::RuleStore>> loadFolder(const std::string& di
   return rules::buildRuleStore(documents, "local");
 }
 
-}  // namespace
-
 int runAssessCommand(std::span<const std::string> args, std::istream& in, std::ostream& out,
                      std::ostream& err) {
   auto options = parseOptions(args);
@@ -89,7 +89,7 @@ int runAssessCommand(std::span<const std::string> args, std::istream& in, std::o
     }
     now = *parsed;
   }
-  auto store = options->adapters ? loadFolder(*options->adapters) : rules::builtInStore();
+  auto store = options->adapters ? loadAdapterFolder(*options->adapters) : rules::builtInStore();
   if (!store) {
     err << store.error().message << "\n";
     return 1;

@@ -8,11 +8,19 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
 
+#include "base/result.h"
+#include "rules/rule_store.h"
+
 namespace korvane::engine {
+
+// A validated store from the *.json adapter documents of a folder (name order, one set, data
+// version "local"). Also used by korvane-preview's test option --adapters.
+Result<std::shared_ptr<const rules::RuleStore>> loadAdapterFolder(const std::string& dir);
 
 int runAssessCommand(std::span<const std::string> args, std::istream& in, std::ostream& out,
                      std::ostream& err);

@@ -1,5 +1,6 @@
 // The tools screen: a tab bar over the offline tools, then the current tool.
 import type { ComponentType } from "preact";
+import { QuickCheck } from "../../engine/screens/QuickCheck";
 import { InAppLink } from "../ui/links";
 import { PageFrame } from "../ui/PageFrame";
 import { useRuleInfo } from "./coreState";
@@ -13,7 +14,7 @@ export interface Tool {
 }
 
 export const TOOLS: readonly Tool[] = [
-  { key: "visa-checker", label: "Kiểm tra visa" },
+  { key: "visa-checker", label: "Kiểm tra visa", Screen: QuickCheck },
   { key: "where-can-i-go", label: "Tôi có thể đi đâu?" },
   { key: "compare", label: "So sánh" },
   { key: "can-i-bring", label: "Mang theo được không?" },
