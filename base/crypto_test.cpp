@@ -8,18 +8,13 @@
 #include <sstream>
 
 #include "base/json.h"
+#include "base/test_vectors.h"
 
 namespace korvane {
 namespace {
 
 Json loadVectors(const char* name) {
-  auto path = std::filesystem::path(__FILE__).parent_path() / "testdata" / "wycheproof" / name;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto parsed = parseJson(text.str());
-  EXPECT_TRUE(parsed.ok()) << path;
-  return parsed.ok() ? *parsed : Json::object();
+  return testing::loadVectors("wycheproof", name);
 }
 
 std::string hex(const Json& value) {

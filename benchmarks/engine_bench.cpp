@@ -56,11 +56,10 @@ void BM_AssessOneDestination(benchmark::State& state) {
 }
 BENCHMARK(BM_AssessOneDestination)->Unit(benchmark::kMicrosecond);
 
-void BM_AssessFiftyDestinationSweep(benchmark::State& state) {
-  auto store = fixtureStore(50);
-  if (!store) return state.SkipWithError("fixture store failed");
+// One assessment per destination of the store, with a full profile each.
+void sweep(benchmark::State& state, const RuleStore& store) {
   std::vector<engine::Profile> profiles;
-  for (const auto& adapter : store->listAdapters()) {
+  for (const auto& adapter : store.listAdapters()) {
     auto profile = engine::validateProfile(fullProfile(adapter.country.iso3));
     if (!profile) return state.SkipWithError(profile.error().message.c_str());
     profile->route_segments.clear();
@@ -68,8 +67,15 @@ void BM_AssessFiftyDestinationSweep(benchmark::State& state) {
   }
   for (auto _ : state)
     for (const auto& profile : profiles)
-      benchmark::DoNotOptimize(engine::assessTrip(profile, *store, kNow));
+      benchmark::DoNotOptimize(engine::assessTrip(profile, store, kNow));
   state.counters["destinations"] = static_cast<double>(profiles.size());
+}
+
+// Fifty copies of the fixture that uses every section and condition: a worst case.
+void BM_AssessFiftyDestinationSweep(benchmark::State& state) {
+  auto store = fixtureStore(50);
+  if (!store) return state.SkipWithError("fixture store failed");
+  sweep(state, *store);
 }
 BENCHMARK(BM_AssessFiftyDestinationSweep)->Unit(benchmark::kMillisecond);
 
@@ -77,17 +83,7 @@ BENCHMARK(BM_AssessFiftyDestinationSweep)->Unit(benchmark::kMillisecond);
 void BM_AssessShippedSweep(benchmark::State& state) {
   auto store = rules::builtInStore();
   if (!store) return state.SkipWithError(store.error().message.c_str());
-  std::vector<engine::Profile> profiles;
-  for (const auto& adapter : (*store)->listAdapters()) {
-    auto profile = engine::validateProfile(fullProfile(adapter.country.iso3));
-    if (!profile) return state.SkipWithError(profile.error().message.c_str());
-    profile->route_segments.clear();
-    profiles.push_back(std::move(*profile));
-  }
-  for (auto _ : state)
-    for (const auto& profile : profiles)
-      benchmark::DoNotOptimize(engine::assessTrip(profile, **store, kNow));
-  state.counters["destinations"] = static_cast<double>(profiles.size());
+  sweep(state, **store);
 }
 BENCHMARK(BM_AssessShippedSweep)->Unit(benchmark::kMillisecond);
 

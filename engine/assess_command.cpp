@@ -12,6 +12,7 @@
 #include "base/json.h"
 #include "engine/assess.h"
 #include "rules/built_in.h"
+#include "rules/packs.h"
 
 namespace korvane::engine {
 namespace {
@@ -19,11 +20,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: korvane-tool assess [--now ISO] [--adapters DIR] < profile.json\n";
+    "usage: korvane-tool assess [--now ISO] [--adapters DIR | --pack FILE [--pubkey HEX]]"
+    " < profile.json\n";
 
 struct Options {
   std::optional<std::string> now;
   std::optional<std::string> adapters;
+  std::optional<std::string> pack;
+  std::optional<std::string> pubkey;
 };
 
 std::optional<Options> parseOptions(std::span<const std::string> args) {
@@ -35,9 +39,14 @@ std::optional<Options> parseOptions(std::span<const std::string> args) {
       options.now = args[++i];
     else if (arg == "--adapters" && !options.adapters)
       options.adapters = args[++i];
+    else if (arg == "--pack" && !options.pack)
+      options.pack = args[++i];
+    else if (arg == "--pubkey" && !options.pubkey)
+      options.pubkey = args[++i];
     else
       return std::nullopt;
   }
+  if ((options.adapters && options.pack) || (options.pubkey && !options.pack)) return std::nullopt;
   return options;
 }
 
@@ -46,6 +55,28 @@ Result<Instant> parseNow(const std::string& text) {
   if (text.size() == 10)
     if (auto date = parseIsoDate(text)) return *date;
   return makeError("bad_now", "--now must be a UTC time stamp or a date YYYY-MM-DD: " + text);
+}
+
+// A pack file is held to the same checks as an installation: trusted key, digest, signature,
+// then every adapter validated.
+Result<std::shared_ptr<const rules::RuleStore>> loadPackFile(
+    const std::string& file, const std::optional<std::string>& pubkey) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) return makeError("bad_pack", "cannot read pack file: " + file);
+  auto pack = parseJson(text.str());
+  if (!pack) return makeError("bad_pack", file + ": " + pack.error().message);
+  rules::TrustedKeys keys = rules::trustedPackKeys();
+  if (pubkey)
+    if (auto trusted = rules::trustPackKey(keys, *pubkey); !trusted) return trusted.error();
+  return rules::buildStoreFromPack(*pack, keys);
+}
+
+Result<std::shared_ptr<const rules::RuleStore>> storeFor(const Options& options) {
+  if (options.adapters) return loadAdapterFolder(*options.adapters);
+  if (options.pack) return loadPackFile(*options.pack, options.pubkey);
+  return rules::builtInStore();
 }
 
 }  // namespace
@@ -89,7 +120,7 @@ int runAssessCommand(std::span<const std::string> args, std::istream& in, std::o
     }
     now = *parsed;
   }
-  auto store = options->adapters ? loadAdapterFolder(*options->adapters) : rules::builtInStore();
+  auto store = storeFor(*options);
   if (!store) {
     err << store.error().message << "\n";
     return 1;

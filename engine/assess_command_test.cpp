@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "base/ed25519.h"
+#include "rules/packs.h"
 #include "rules/test_fixtures.h"
 
 namespace korvane::engine {
@@ -40,6 +43,36 @@ TEST(AssessCommand, PrintsTheAssessment) {
   std::filesystem::remove_all(dir);
 }
 
+// A signed pack is assessed only with its key trusted and its content intact.
+TEST(AssessCommand, ReadsASignedPack) {
+  auto keys = ed25519Generate();
+  ASSERT_TRUE(keys) << keys.error().message;
+  auto pack = rules::signPack(Json::array({rules::testing::fixture("basic")}), "2026.11.0",
+                              "2026-11-01T00:00:00.000Z", keys->private_key);
+  ASSERT_TRUE(pack) << pack.error().message;
+  auto dir = std::filesystem::temp_directory_path() / "korvane_assess_command_pack_test";
+  std::filesystem::create_directories(dir);
+  auto write = [&dir](const char* name, const Json& json) {
+    std::ofstream(dir / name) << dumpJson(json);
+    return (dir / name).string();
+  };
+  const std::string good = write("good.json", *pack);
+  Json altered = *pack;
+  altered["adapters"][0]["country"]["name_vi"] = "Korvania mới";
+  const std::string bad = write("altered.json", altered);
+  const std::string pubkey = toHex(keys->public_key);
+
+  auto r = run({"--now", "2026-11-02", "--pack", good, "--pubkey", pubkey}, kProfile);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ((*parseJson(r.out))["destinations"][0]["headline_vi"],
+            "Miễn visa vào Korvania — tối đa 30 ngày");
+  EXPECT_NE(run({"--pack", good}, kProfile).err.find("không được tin cậy"), std::string::npos);
+  EXPECT_NE(run({"--pack", bad, "--pubkey", pubkey}, kProfile).err.find("sai mã băm"),
+            std::string::npos);
+  EXPECT_EQ(run({"--pack", (dir / "missing.json").string()}, kProfile).code, 1);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(AssessCommand, ExitCodes) {
   struct Case {
     std::vector<std::string> args;
@@ -52,6 +85,8 @@ TEST(AssessCommand, ExitCodes) {
       {{"--frobnicate", "x"}, kProfile, 2, "usage"},
       {{"--now", "a", "--now", "b"}, kProfile, 2, "usage"},
       {{"--now", "tomorrow"}, kProfile, 1, "--now"},
+      {{"--adapters", kDir, "--pack", "p.json"}, kProfile, 2, "usage"},
+      {{"--pubkey", "00"}, kProfile, 2, "usage"},
       {{"--adapters", "/nonexistent/korvane"}, kProfile, 1, "not a folder"},
       {{"--adapters", kDir}, kProfile, 1, "broken_not_json.json"},
       {{}, "{not json", 1, "invalid profile"},

@@ -10,42 +10,13 @@
 #include <vector>
 
 #include "rules/built_in.h"
+#include "rules/shipped_test_support.h"
 #include "rules/validator.h"
 
 namespace korvane::rules {
 namespace {
 
-const RuleStore& store() {
-  const auto& built = builtInStore();
-  EXPECT_TRUE(built.ok()) << built.error().message;
-  return **built;
-}
-
-const Rule& ruleOrFail(const std::string& id) {
-  static const Rule missing;
-  const Rule* rule = store().getRule(id);
-  EXPECT_NE(rule, nullptr) << id;
-  return rule ? *rule : missing;
-}
-
-const AttestationCondition* attestationOf(const std::vector<Condition>& conditions) {
-  for (const Condition& condition : conditions)
-    if (auto* attestation = std::get_if<AttestationCondition>(&condition)) return attestation;
-  return nullptr;
-}
-
-bool holdsAny(const std::vector<Condition>& conditions, HeldDocument document) {
-  for (const Condition& condition : conditions)
-    if (auto* holds = std::get_if<HoldsAnyCondition>(&condition))
-      if (std::ranges::find(holds->documents, document) != holds->documents.end()) return true;
-  return false;
-}
-
-const Route* routeOf(const Adapter& adapter, const std::string& key) {
-  for (const Rule& rule : adapter.application_routes)
-    if (rule.route() && rule.route()->route_key == key) return rule.route();
-  return nullptr;
-}
+using namespace shipped_support;
 
 TEST(ShippedBatch2, LaosCitesTheVietnameseConsularPageUnderItsOwnPrefix) {
   if (store().getAdapter("LAO") == nullptr) GTEST_SKIP() << "LAO not shipped yet";

@@ -13,44 +13,21 @@
 #include "base/dates.h"
 #include "engine/assess.h"
 #include "rules/built_in.h"
+#include "rules/shipped_test_support.h"
 
 namespace korvane::rules {
 namespace {
 
+using namespace shipped_support;
+
 const std::vector<std::string> kSchengen = {"DEU", "FRA", "ITA", "ESP", "AUT",
                                             "NLD", "CZE", "HUN", "GRC", "PRT"};
-
-const RuleStore& store() {
-  const auto& built = builtInStore();
-  EXPECT_TRUE(built.ok()) << built.error().message;
-  return **built;
-}
 
 std::vector<std::string> shipped() {
   std::vector<std::string> out;
   for (const std::string& iso3 : kSchengen)
     if (store().getAdapter(iso3) != nullptr) out.push_back(iso3);
   return out;
-}
-
-const Rule& ruleOrFail(const std::string& id) {
-  static const Rule missing;
-  const Rule* rule = store().getRule(id);
-  EXPECT_NE(rule, nullptr) << id;
-  return rule ? *rule : missing;
-}
-
-bool holdsAny(const std::vector<Condition>& conditions, HeldDocument document) {
-  for (const Condition& condition : conditions)
-    if (auto* holds = std::get_if<HoldsAnyCondition>(&condition))
-      if (std::ranges::find(holds->documents, document) != holds->documents.end()) return true;
-  return false;
-}
-
-const Route* routeOf(const Adapter& adapter, const std::string& key) {
-  for (const Rule& rule : adapter.application_routes)
-    if (rule.route() && rule.route()->route_key == key) return rule.route();
-  return nullptr;
 }
 
 TEST(ShippedBatch3, VisaRuleCarriesTheNinetyInOneEightyRuleAndThePermitException) {

@@ -12,41 +12,15 @@
 
 #include "engine/assess.h"
 #include "rules/built_in.h"
+#include "rules/shipped_test_support.h"
 
 namespace korvane::rules {
 namespace {
 
+using namespace shipped_support;
+
 using engine::TransitOutcome;
 using engine::Verdict;
-
-const RuleStore& store() {
-  const auto& built = builtInStore();
-  EXPECT_TRUE(built.ok()) << built.error().message;
-  return **built;
-}
-
-bool shipped(const std::string& iso3) {
-  return store().getAdapter(iso3) != nullptr;
-}
-
-const Rule& ruleOrFail(const std::string& id) {
-  static const Rule missing;
-  const Rule* rule = store().getRule(id);
-  EXPECT_NE(rule, nullptr) << id;
-  return rule ? *rule : missing;
-}
-
-template <typename C>
-const C* conditionOf(const std::vector<Condition>& conditions) {
-  for (const Condition& condition : conditions)
-    if (auto* found = std::get_if<C>(&condition)) return found;
-  return nullptr;
-}
-
-bool holdsAny(const std::vector<Condition>& conditions, HeldDocument document) {
-  const auto* holds = conditionOf<HoldsAnyCondition>(conditions);
-  return holds && std::ranges::find(holds->documents, document) != holds->documents.end();
-}
 
 // The trip assessment of an ordinary Vietnamese tourist living in Viet Nam, with extra facts.
 engine::TripAssessment assess(const std::string& iso3, Json extra = Json::object()) {
@@ -79,7 +53,7 @@ engine::TransitStop heathrowStop(Json extra = Json::object()) {
 }
 
 TEST(ShippedBatch4, UnitedKingdomAirsideTransitNeedsADatvUnlessOneOfFiveExemptionsHolds) {
-  if (!shipped("GBR")) GTEST_SKIP() << "GBR not shipped yet";
+  if (!isShipped("GBR")) GTEST_SKIP() << "GBR not shipped yet";
   const Rule& datv = ruleOrFail("GBR.transit.vnm_airside");
   ASSERT_NE(datv.transit(), nullptr);
   EXPECT_EQ(datv.transit()->mode, TransitMode::kAirside);
@@ -123,7 +97,7 @@ TEST(ShippedBatch4, UnitedKingdomAirsideTransitNeedsADatvUnlessOneOfFiveExemptio
 }
 
 TEST(ShippedBatch4, EmiratesAirsideCoversItsFourAirportsAndTheAirlineRouteAsksForTheCarrier) {
-  if (!shipped("ARE")) GTEST_SKIP() << "ARE not shipped yet";
+  if (!isShipped("ARE")) GTEST_SKIP() << "ARE not shipped yet";
   const Rule& airside = ruleOrFail("ARE.transit.vnm_airside");
   ASSERT_NE(airside.transit(), nullptr);
   const std::set<std::string> airports(airside.transit()->airports.begin(),
@@ -150,7 +124,7 @@ TEST(ShippedBatch4, EmiratesAirsideCoversItsFourAirportsAndTheAirlineRouteAsksFo
 }
 
 TEST(ShippedBatch4, SwitzerlandFollowsTheSchengenPattern) {
-  if (!shipped("CHE")) GTEST_SKIP() << "CHE not shipped yet";
+  if (!isShipped("CHE")) GTEST_SKIP() << "CHE not shipped yet";
   const Rule& visa = ruleOrFail("CHE.visa.vnm_ordinary_tourism");
   ASSERT_NE(visa.visa(), nullptr);
   EXPECT_EQ(visa.visa()->max_stay_days, 90);
@@ -175,7 +149,7 @@ TEST(ShippedBatch4, SwitzerlandFollowsTheSchengenPattern) {
 }
 
 TEST(ShippedBatch4, UzbekistanWaivesTheVisaFromFiftyFive) {
-  if (!shipped("UZB")) GTEST_SKIP() << "UZB not shipped yet";
+  if (!isShipped("UZB")) GTEST_SKIP() << "UZB not shipped yet";
   const Rule& route = ruleOrFail("UZB.route.visa_free_age_55");
   const auto* age = conditionOf<AgeGteCondition>(route.conditions);
   ASSERT_NE(age, nullptr);
@@ -196,7 +170,7 @@ TEST(ShippedBatch4, UzbekistanWaivesTheVisaFromFiftyFive) {
 }
 
 TEST(ShippedBatch4, TurkiyeOffersTheEvisaOnlyWithAWesternVisaOrResidencePermit) {
-  if (!shipped("TUR")) GTEST_SKIP() << "TUR not shipped yet";
+  if (!isShipped("TUR")) GTEST_SKIP() << "TUR not shipped yet";
   const Rule& visa = ruleOrFail("TUR.visa.vnm_ordinary_tourism");
   ASSERT_NE(visa.visa(), nullptr);
   EXPECT_EQ(visa.visa()->visa_required, true);
@@ -222,7 +196,7 @@ TEST(ShippedBatch4, DefaultTravellerGetsASensibleVerdict) {
       {"KAZ", Verdict::kVisaFree},     {"UZB", Verdict::kConditional},
       {"QAT", Verdict::kConditional},  {"SAU", Verdict::kConditional}};
   for (const auto& [iso3, verdict] : kVerdicts) {
-    if (!shipped(iso3)) continue;
+    if (!isShipped(iso3)) continue;
     SCOPED_TRACE(iso3);
     std::map<RuleType, int> entry;
     for (const Rule& rule : store().getAdapter(iso3)->entry_rules) ++entry[rule.rule_type];

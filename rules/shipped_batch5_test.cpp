@@ -15,29 +15,15 @@
 #include "base/dates.h"
 #include "engine/assess.h"
 #include "rules/built_in.h"
+#include "rules/shipped_test_support.h"
 
 namespace korvane::rules {
 namespace {
 
+using namespace shipped_support;
+
 const std::vector<std::string> kBatch = {"USA", "CAN", "MEX", "BRA", "EGY",
                                          "MAR", "ZAF", "MDV", "NPL", "LKA"};
-
-const RuleStore& store() {
-  const auto& built = builtInStore();
-  EXPECT_TRUE(built.ok()) << built.error().message;
-  return **built;
-}
-
-bool shipped(const std::string& iso3) {
-  return store().getAdapter(iso3) != nullptr;
-}
-
-const Rule& ruleOrFail(const std::string& id) {
-  static const Rule missing;
-  const Rule* rule = store().getRule(id);
-  EXPECT_NE(rule, nullptr) << id;
-  return rule ? *rule : missing;
-}
 
 std::vector<HeldDocument> heldAnyOf(const std::vector<Condition>& conditions) {
   for (const Condition& condition : conditions)
@@ -49,12 +35,6 @@ std::optional<Int> stayDaysOf(const std::vector<Condition>& conditions) {
   for (const Condition& condition : conditions)
     if (auto* stay = std::get_if<StayDaysLteCondition>(&condition)) return stay->days;
   return std::nullopt;
-}
-
-const AttestationCondition* attestationOf(const std::vector<Condition>& conditions) {
-  for (const Condition& condition : conditions)
-    if (auto* attestation = std::get_if<AttestationCondition>(&condition)) return attestation;
-  return nullptr;
 }
 
 Json defaultTraveller(const std::string& iso3) {
@@ -75,7 +55,7 @@ Json held(const std::vector<std::string>& codes) {
 }
 
 TEST(ShippedBatch5, UnitedStatesTransitIsLandsideAndExemptsUsVisaAndGreenCardHolders) {
-  if (!shipped("USA")) GTEST_SKIP() << "USA not shipped yet";
+  if (!isShipped("USA")) GTEST_SKIP() << "USA not shipped yet";
   const Rule& rule = ruleOrFail("USA.transit.vnm_landside");
   ASSERT_NE(rule.transit(), nullptr);
   EXPECT_EQ(rule.transit()->mode, TransitMode::kLandside);
@@ -117,7 +97,7 @@ TEST(ShippedBatch5, UnitedStatesTransitIsLandsideAndExemptsUsVisaAndGreenCardHol
 }
 
 TEST(ShippedBatch5, NepalChargesByLengthOfStay) {
-  if (!shipped("NPL")) GTEST_SKIP() << "NPL not shipped yet";
+  if (!isShipped("NPL")) GTEST_SKIP() << "NPL not shipped yet";
   const Rule& thirty = ruleOrFail("NPL.fee.tourist_30d");
   ASSERT_NE(thirty.fee(), nullptr);
   EXPECT_EQ(stayDaysOf(thirty.conditions), 30);
@@ -144,7 +124,7 @@ TEST(ShippedBatch5, NepalChargesByLengthOfStay) {
 
 TEST(ShippedBatch5, YellowFeverCertificateIsAskedOnlyOfTravellersFromRiskCountries) {
   for (const std::string iso3 : {"EGY", "ZAF", "LKA"}) {
-    if (!shipped(iso3)) continue;
+    if (!isShipped(iso3)) continue;
     SCOPED_TRACE(iso3);
     const Rule& rule = ruleOrFail(iso3 + ".health.yellow_fever");
     ASSERT_NE(rule.health(), nullptr);
@@ -199,7 +179,7 @@ TEST(ShippedBatch5, DefaultTravellerGetsASensibleVerdict) {
       {"LKA", Json::object(), Verdict::kConditional},
   };
   for (const Case& c : cases) {
-    if (!shipped(c.iso3)) continue;
+    if (!isShipped(c.iso3)) continue;
     SCOPED_TRACE(std::string(c.iso3) + " " + dumpJson(c.extra));
     Json profile = defaultTraveller(c.iso3);
     for (const auto& [key, value] : c.extra.items()) profile[key] = value;
@@ -217,7 +197,7 @@ TEST(ShippedBatch5, DefaultTravellerGetsASensibleVerdict) {
 }
 
 TEST(ShippedBatch5, ThirdCountryVisaMakesTheLighterRouteApplicable) {
-  if (!shipped("MEX")) GTEST_SKIP() << "MEX not shipped yet";
+  if (!isShipped("MEX")) GTEST_SKIP() << "MEX not shipped yet";
   Json profile = defaultTraveller("MEX");
   profile["held_documents"] = held({"PR_CAN"});
   profile["held_documents_declared"] = true;

@@ -1,30 +1,10 @@
 // Icons of the check screens (review statuses, condition states, milestone kinds), drawn like the
 // shell's line icons: current text colour, 24-unit grid, round joins.
 import type { JSX } from "preact";
-import { IconCheckCircle, IconDanger, IconInfo, IconWarning, type IconProps } from "../../shell/ui/icons";
+import { IconCheckCircle, IconDanger, IconInfo, IconWarning, lineIcon } from "../../shell/ui/icons";
 import type { ConditionState, MilestoneKind, ReviewStatus } from "./types";
 
-function icon(paths: JSX.Element) {
-  return function Icon({ size = 16, class: className, strokeWidth = 1.9 }: IconProps) {
-    return (
-      <svg
-        class={className ? `icon ${className}` : "icon"}
-        width={size}
-        height={size}
-        viewBox="0 0 24 24"
-        fill="none"
-        stroke="currentColor"
-        stroke-width={strokeWidth}
-        stroke-linecap="round"
-        stroke-linejoin="round"
-        aria-hidden="true"
-        focusable="false"
-      >
-        {paths}
-      </svg>
-    );
-  };
-}
+const icon = (paths: JSX.Element) => lineIcon(paths, { size: 16, strokeWidth: 1.9 });
 
 export const IconShieldCheck = icon(
   <>

@@ -7,8 +7,16 @@ export interface IconProps {
   strokeWidth?: number;
 }
 
-function icon(paths: JSX.Element) {
-  return function Icon({ size = 18, class: className, strokeWidth = 1.8 }: IconProps) {
+// An icon component drawing `paths`; screens with denser layouts pass smaller defaults.
+export function lineIcon(
+  paths: JSX.Element,
+  defaults: { size: number; strokeWidth: number } = { size: 18, strokeWidth: 1.8 },
+) {
+  return function Icon({
+    size = defaults.size,
+    class: className,
+    strokeWidth = defaults.strokeWidth,
+  }: IconProps) {
     return (
       <svg
         class={className ? `icon ${className}` : "icon"}
@@ -28,6 +36,8 @@ function icon(paths: JSX.Element) {
     );
   };
 }
+
+const icon = (paths: JSX.Element) => lineIcon(paths);
 
 export const IconHome = icon(
   <>
