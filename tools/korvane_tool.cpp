@@ -20,9 +20,10 @@ commands:
   version          print the program and data versions as JSON
   validate PATH... check country adapter documents (files or folders of *.json);
                    prints "<iso3> <path>: <message>" per issue, exit 1 if any fails
-  assess [--now ISO] [--adapters DIR]
+  assess [--now ISO] [--adapters DIR | --pack FILE [--pubkey HEX]]
                    read a traveller profile (JSON) on stdin, print the trip assessment;
-                   built-in adapters unless DIR is given; exit 1 on invalid input
+                   built-in adapters unless DIR or a signed pack FILE is given (trusted keys,
+                   plus HEX); exit 1 on invalid input
   keygen --out FILE
                    new Ed25519 publisher key pair; private key to FILE (mode 0600, never
                    overwritten); prints the public key hex and its key id
