@@ -19,22 +19,24 @@ async function openQuickCheck(page: Page, preview: Preview): Promise<void> {
   await expect(page.getByText("Chọn điểm đến để xem kết quả. Toàn bộ đánh giá chạy offline trên máy.")).toBeVisible();
 }
 
-async function choose(scope: Locator, picker: string, query: string): Promise<void> {
+// Types the search and clicks the option once the filtered list shows it (pressing Enter could
+// run before the list has caught up with the typing).
+async function choose(scope: Locator, picker: string, query: string, option: RegExp): Promise<void> {
   await scope.getByRole("button", { name: picker }).click();
   await scope.page().getByRole("combobox", { name: "Tìm quốc gia" }).fill(query);
-  await scope.page().keyboard.press("Enter");
+  await scope.page().getByRole("listbox", { name: picker }).getByRole("option", { name: option }).first().click();
 }
 
-async function checkDestination(page: Page, preview: Preview, query: string): Promise<void> {
+async function checkDestination(page: Page, preview: Preview, query: string, option: RegExp): Promise<void> {
   await openQuickCheck(page, preview);
-  await choose(form(page), "Điểm đến", query);
+  await choose(form(page), "Điểm đến", query, option);
 }
 
 const verdict = (page: Page, name: string) => page.getByRole("article", { name });
 const route = (page: Page, name: RegExp) => page.getByRole("article", { name });
 
 test("Japan from the default form needs a visa through JVAC and asks two dates", async ({ page, preview }) => {
-  await checkDestination(page, preview, "jpn");
+  await checkDestination(page, preview, "jpn", /^Nhật Bản/);
   await expect(verdict(page, "Nhật Bản: Cần visa")).toBeVisible();
   await expect(route(page, /JVAC/)).toContainText("Phù hợp với bạn");
   await expect(route(page, /eVISA qua công ty lữ hành/)).toContainText("Không áp dụng");
@@ -45,7 +47,7 @@ test("Japan from the default form needs a visa through JVAC and asks two dates",
 });
 
 test("a passport expiring too soon fails, and an impossible year never reaches the check", async ({ page, preview }) => {
-  await checkDestination(page, preview, "jpn");
+  await checkDestination(page, preview, "jpn", /^Nhật Bản/);
   await panel(page).getByLabel("Bạn dự định khởi hành ngày nào?").fill("2027-03-10");
   await expect(asked(page).getByText("Bạn dự định khởi hành ngày nào?")).toHaveCount(0);
   await expect(answered(page)).toContainText("10/03/2027");
@@ -63,7 +65,7 @@ test("a passport expiring too soon fails, and an impossible year never reaches t
 });
 
 test("declaring no held documents answers 'Không có'; clearing asks again", async ({ page, preview }) => {
-  await checkDestination(page, preview, "twn");
+  await checkDestination(page, preview, "twn", /^Đài Loan/);
   const prompt = /^Bạn có \(hoặc từng có trong 10 năm\) visa hay thẻ cư trú/;
   await expect(asked(page).getByText(prompt)).toBeVisible();
   await asked(page).getByRole("button", { name: "Tôi không có giấy tờ nào ở trên" }).click();
@@ -76,7 +78,7 @@ test("declaring no held documents answers 'Không có'; clearing asks again", as
 });
 
 test("a remembered attestation stays listed and editable, and is kept in the data folder", async ({ page, preview }) => {
-  await checkDestination(page, preview, "Úc");
+  await checkDestination(page, preview, "Úc", /^Úc/);
   const question = asked(page).locator(".followup-question").filter({ hasText: /sốt vàng/i });
   await question.getByRole("radio", { name: "Không" }).click();
   await expect(asked(page).getByText(/sốt vàng/i)).toHaveCount(0);
@@ -97,12 +99,12 @@ test("a remembered attestation stays listed and editable, and is kept in the dat
 });
 
 test("the passport country as destination needs no visa", async ({ page, preview }) => {
-  await checkDestination(page, preview, "vnm");
+  await checkDestination(page, preview, "vnm", /^Việt Nam/);
   await expect(page.getByText("Bạn là công dân nước này — không cần visa.")).toBeVisible();
 });
 
 test("a destination without rule data says so instead of guessing", async ({ page, preview }) => {
-  await checkDestination(page, preview, "tcd");
+  await checkDestination(page, preview, "tcd", /^Chad/);
   await expect(page.getByRole("heading", { name: "Chưa có dữ liệu có cấu trúc" })).toBeVisible();
   await expect(page.getByRole("alert").filter({ hasText: "Korvane chưa có quy tắc nhập cảnh đã cấu trúc cho" })).toBeVisible();
 });
@@ -111,7 +113,7 @@ test.describe("with fixture adapters", () => {
   test.use({ previewArgs: ["--adapters", fileURLToPath(new URL("./testdata/adapters", import.meta.url))] });
 
   test("an age of 150 is kept as 120", async ({ page, preview }) => {
-    await checkDestination(page, preview, "iceland");
+    await checkDestination(page, preview, "iceland", /^Iceland/);
     const age = panel(page).getByLabel("Người đi bao nhiêu tuổi vào ngày khởi hành?");
     await age.fill("150");
     await age.press("Enter");
@@ -120,7 +122,7 @@ test.describe("with fixture adapters", () => {
   });
 
   test("a verified rule past its review period reads as possibly outdated", async ({ page, preview }) => {
-    await checkDestination(page, preview, "iceland");
+    await checkDestination(page, preview, "iceland", /^Iceland/);
     const card = verdict(page, "Iceland: Phụ thuộc điều kiện");
     await card.getByRole("button", { name: /^Nguồn quy tắc visa · Có thể đã cũ/ }).click();
     await expect(card).toContainText("(Trạng thái gốc: Đã xác minh.)");
