@@ -102,3 +102,14 @@ test("a row can be chosen with the mouse", async ({ app }) => {
   await expect(field).toHaveText("🇰🇷Hàn Quốc");
   await expect(app.getByTestId("picked")).toHaveText("KOR");
 });
+
+test("Enter right after the last keystroke picks from what was typed, not the list on screen", async ({ app }) => {
+  const { search } = await openPicker(app);
+  // Typing and Enter in one task: the list cannot have re-rendered in between.
+  await search.evaluate((input: HTMLInputElement) => {
+    input.value = "chad";
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+    input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
+  });
+  await expect(app.getByTestId("picked")).toHaveText("TCD");
+});

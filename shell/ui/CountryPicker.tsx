@@ -65,7 +65,10 @@ export function CountryPicker({
     if (event.key === "ArrowDown") setActive((i) => Math.min(i + 1, rows.length - 1));
     else if (event.key === "ArrowUp") setActive((i) => Math.max(i - 1, 0));
     else if (event.key === "Enter") {
-      const row = rows[active];
+      // A fast typist's Enter can arrive before the list has re-rendered for the last keystroke:
+      // read the query from the field itself, so the stale list never picks the wrong country.
+      const typed = (event.currentTarget as HTMLInputElement).value;
+      const row = typed === query ? rows[active] : pickerRows(options, pinned, typed).rows[0];
       if (row) choose(row);
     } else if (event.key === "Escape") close(true);
     else return;
