@@ -60,6 +60,11 @@ std::optional<Json> run(const Json& c) {
     return answer(businessDaysBefore(a[0].get<std::string>(), a[1].get<std::int64_t>()));
   if (fn == "monthLabel") return Json(monthLabel(a[0].get<double>()));
   if (fn == "formatDate") return Json(formatDate(a[0].get<std::string>()));
+  if (fn == "formatDateTime") return Json(formatDateTime(a[0].get<std::string>()));
+  if (fn == "formatMoney")
+    return Json(a.size() > 2 ? formatMoney(a[0].get<double>(), a[1].get<std::string>(),
+                                           a[2].get<std::string>())
+                             : formatMoney(a[0].get<double>(), a[1].get<std::string>()));
   if (fn == "convertMoney" || fn == "toUsd") {
     auto value =
         fn == "toUsd" ? toUsd(moneyOf(a[0])) : convertMoney(moneyOf(a[0]), a[1].get<std::string>());

@@ -51,4 +51,9 @@ std::string monthLabel(double m);
 // value that does not start with a date is returned unchanged rather than scrambled.
 std::string formatDate(std::string_view date_or_stamp);
 
+// "HH:mm dd/MM/yyyy" of a UTC time stamp in Vietnam's time zone, 24-hour, as the interface's
+// formatDateTime writes it; "—" when empty; text that is no time stamp stays as it is. Over ICU
+// (base/locale_format.cpp).
+std::string formatDateTime(std::string_view stamp);
+
 }  // namespace korvane

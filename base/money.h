@@ -46,6 +46,13 @@ std::vector<Money> sumByCurrency(const std::vector<Money>& values);
 // VND, JPY, KRW, IDR and TWD are written without fraction digits.
 bool isWholeUnitCurrency(std::string_view currency);
 
+// The amount written for a reader of `locale` ("vi-VN" or "en-US"), as the interface's
+// Intl.NumberFormat writes it: currency style, no fraction digits for whole-unit currencies and
+// whole amounts, else two, halves rounded away from zero. A currency that is not three letters is
+// written after the plain number. Over ICU (base/locale_format.cpp).
+std::string formatMoney(double amount, std::string_view currency,
+                        std::string_view locale = "vi-VN");
+
 // "Quy đổi theo tỷ giá tham khảo ngày dd/mm/yyyy, không phải tỷ giá giao dịch."; text that does
 // not start with a YYYY-MM-DD date is inserted unchanged.
 std::string ratesNote(std::string_view date = referenceRates().as_of);
