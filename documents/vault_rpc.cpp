@@ -148,12 +148,14 @@ void registerDocuments(api::Dispatcher& dispatcher, Vault& vault) {
 }
 
 void registerSecrets(api::Dispatcher& dispatcher, Vault& vault) {
-  dispatcher.add("getSecret", [&vault](const Json& params) -> Result<Json> {
+  // Whether a secret is stored, never its value: the core reads a key itself where it sends it,
+  // so no script in the web view can read the stored API key back.
+  dispatcher.add("hasSecret", [&vault](const Json& params) -> Result<Json> {
     auto name = requireName(params);
     if (!name) return name.error();
     auto value = vault.getSecret(*name);
     if (!value) return value.error();
-    return *value ? Json(**value) : Json(nullptr);
+    return Json(value->has_value());
   });
   dispatcher.add("setSecret", [&vault](const Json& params) -> Result<Json> {
     auto name = requireName(params);

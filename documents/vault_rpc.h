@@ -6,9 +6,11 @@
 //   touch {} -> null                       setAutoLockMinutes {minutes} -> null
 //   checkSecret {text} -> message | null
 //   docs {trip_id?, member_id?} -> [records]     addDoc {bytes_b64, meta} -> record (async)
-//   readDoc {id} -> {bytes_b64}            removeDoc {id} -> null    removeTripDocs {trip_id} ->
-//   null getSecret {name} -> text | null        setSecret {name, value: text | null} -> null
+//   readDoc {id} -> {bytes_b64}            removeDoc {id} -> null
+//   removeTripDocs {trip_id} -> null
+//   hasSecret {name} -> boolean            setSecret {name, value: text | null} -> null
 //
+// A secret's value never goes back to the interface: the core reads it where it uses it.
 // A state is "uninitialized", "locked" or "unlocked". Key derivation and sealing a new document
 // run off the core thread, so other calls are answered meanwhile. A bad parameter is an error
 // naming it, and nothing is changed.

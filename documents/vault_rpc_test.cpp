@@ -81,7 +81,14 @@ TEST_F(VaultRpc, DocumentsAndSecretsRoundTripAsBase64) {
   EXPECT_EQ(rpc("readDoc", {{"id", id}})["result"]["bytes_b64"], encodeBase64(bytes));
   EXPECT_EQ(rpc("setSecret", {{"name", "anthropic_api_key"}, {"value", "sk-1"}})["result"],
             nullptr);
-  EXPECT_EQ(rpc("getSecret", {{"name", "anthropic_api_key"}})["result"], "sk-1");
+  EXPECT_EQ(rpc("hasSecret", {{"name", "anthropic_api_key"}})["result"], true);
+  EXPECT_EQ(rpc("hasSecret", {{"name", "other_key"}})["result"], false);
+  // The stored value itself never travels back to the interface.
+  EXPECT_EQ(rpc("getSecret", {{"name", "anthropic_api_key"}})["error"]["message"],
+            "unknown method: getSecret");
+  for (const Json& answer : {rpc("hasSecret", {{"name", "anthropic_api_key"}}),
+                             rpc("setSecret", {{"name", "anthropic_api_key"}, {"value", "sk-2"}})})
+    EXPECT_EQ(answer.dump().find("sk-"), std::string::npos) << answer.dump();
   EXPECT_EQ(rpc("checkSecret", {{"text", "123456"}})["result"],
             "Mã quá dễ đoán (lặp lại hoặc liên tiếp).");
   EXPECT_EQ(rpc("checkSecret", {{"text", "1234567890"}})["result"], nullptr);
@@ -101,6 +108,7 @@ TEST_F(VaultRpc, BadParametersAreRefusedByName) {
       {"readDoc", Json::object(), "id"},
       {"setSecret", {{"name", "k"}, {"value", 1}}, "value"},
       {"setSecret", {{"name", ""}, {"value", "v"}}, "name"},
+      {"hasSecret", {{"name", 7}}, "name"},
       {"setAutoLockMinutes", {{"minutes", "5"}}, "minutes"},
   };
   for (const auto& [method, params, named] : cases) {
@@ -118,6 +126,9 @@ TEST_F(VaultRpc, SettingsAndTheWipeOfAllDataReachTheVault) {
   ASSERT_EQ(rpc("init", {{"passphrase", "một hai ba bốn"}})["result"], "unlocked");
   ASSERT_TRUE(rpc("wipeAllData").contains("result"));
   EXPECT_EQ(rpc("refreshState")["result"], "uninitialized");
+  // The settings are back to their defaults, and so is the running vault's period.
+  EXPECT_EQ(rpc("getSettings")["result"]["autolock_minutes"], 5);
+  EXPECT_EQ(services.vault().autoLock().minutes(), 5);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "vault"));
 }
 

@@ -135,7 +135,14 @@ Status Backup::wipeAllData() {
     return s;
   }
   Status vault_wiped;
-  if (VaultLink* vault = repository_.vault()) vault_wiped = vault->wipe();
+  if (VaultLink* vault = repository_.vault()) {
+    vault_wiped = vault->wipe();
+    // The settings are back to their defaults; the running vault must not keep the old period
+    // (a 1-minute choice would go on locking after 1 minute while the screen shows 5).
+    const Json defaults = defaultSettings();
+    if (defaults["autolock_minutes"].is_number())
+      vault->setAutoLockMinutes(defaults["autolock_minutes"].get<double>());
+  }
   // The records are gone whatever the vault did: open screens must not keep showing them.
   repository_.notifyChanges();
   return vault_wiped;

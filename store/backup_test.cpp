@@ -13,7 +13,7 @@ namespace {
 class RecordingVault : public VaultLink {
  public:
   explicit RecordingVault(RecordStore& store) : store_(store) {}
-  void setAutoLockMinutes(double) override {}
+  void setAutoLockMinutes(double minutes) override { period = minutes; }
   Status wipe() override {
     ++wipes;
     auto trips = store_.list(Table::kTrips);
@@ -25,6 +25,7 @@ class RecordingVault : public VaultLink {
   Status removeTripDocs(std::string_view) override { return {}; }
   int wipes = 0;
   int trips_left_at_wipe = -2;
+  double period = -1;
   bool fail = false;
 
  private:
@@ -98,7 +99,8 @@ TEST_F(StoreBackup, FileNameUsesTheUtcDate) {
 TEST_F(StoreBackup, WipeDeletesRecordsThenTheVaultThenAnnounces) {
   RecordingVault vault(store);
   repo.attachVault(&vault);
-  ASSERT_TRUE(repo.saveSettings({{"ai_mode", "local"}}).ok());
+  ASSERT_TRUE(repo.saveSettings({{"ai_mode", "local"}, {"autolock_minutes", 1}}).ok());
+  ASSERT_EQ(vault.period, 1);
   ASSERT_TRUE(repo.putRecord(Table::kTrips, {{"id", "t1"}, {"trip_id", "t1"}}).ok());
   ASSERT_TRUE(*repo.addAlertIfNew({{"trip_id", "t1"}, {"key", "k"}}));
   notifications = 0;
@@ -108,6 +110,8 @@ TEST_F(StoreBackup, WipeDeletesRecordsThenTheVaultThenAnnounces) {
   EXPECT_EQ(vault.trips_left_at_wipe, 0);  // records were gone before the vault was touched
   EXPECT_EQ(notifications, 1);
   EXPECT_EQ((*repo.getSettings())["ai_mode"], "off");
+  // The running vault follows the settings back to the default period.
+  EXPECT_EQ(vault.period, (*repo.getSettings())["autolock_minutes"].get<double>());
   for (Table table : kAllTables) EXPECT_TRUE(store.list(table)->empty()) << tableName(table);
   // After a wipe the same key may alert again.
   EXPECT_TRUE(*repo.addAlertIfNew({{"trip_id", "t1"}, {"key", "k"}}));
