@@ -1,6 +1,7 @@
 #include "engine/rpc.h"
 
 #include "engine/assess.h"
+#include "engine/reference.h"
 
 namespace korvane::engine {
 
@@ -20,6 +21,17 @@ void registerEngineMethods(api::Dispatcher& dispatcher, const rules::ActiveSet& 
     auto trip = assessTrip(params["profile"], *store, now);
     if (!trip) return trip.error();
     return toJson(*trip);
+  });
+  dispatcher.add("countryCards", [&set](const Json&) -> Result<Json> {
+    std::shared_ptr<const rules::RuleStore> store = set.store();
+    return countryCards(*store, nowInstant());
+  });
+  dispatcher.add("ruleHistory", [&set](const Json& params) -> Result<Json> {
+    if (!params.is_object() || !params.contains("rule_id") || !params["rule_id"].is_string())
+      return makeError("bad_params", "invalid params: \"rule_id\" must be a string");
+    std::shared_ptr<const rules::RuleStore> store = set.store();
+    auto answer = ruleHistoryAnswer(*store, params["rule_id"].get<std::string>(), nowInstant());
+    return answer ? std::move(*answer) : Json(nullptr);
   });
 }
 

@@ -58,5 +58,20 @@ TEST_F(EngineRpcTest, BadInputIsAClearError) {
   }
 }
 
+TEST_F(EngineRpcTest, ReferencePagesAnswerFromTheActiveSet) {
+  auto call_method = [&](const char* method, Json params) {
+    return dispatcher.handleJson(Json{{"id", 1}, {"method", method}, {"params", params}});
+  };
+  Json cards = call_method("countryCards", Json::object());
+  ASSERT_EQ(cards["result"].size(), 1u) << cards.dump();
+  EXPECT_EQ(cards["result"][0]["iso3"], "XKV");
+  EXPECT_EQ(cards["result"][0]["overall"]["verdict"], "visa_free");
+  Json history = call_method("ruleHistory", {{"rule_id", "XKV.visa"}});
+  EXPECT_EQ(history["result"]["versions"].size(), 1u) << history.dump();
+  EXPECT_EQ(call_method("ruleHistory", {{"rule_id", "XKV.none"}})["result"], nullptr);
+  for (const Json& bad : {Json::object(), Json{{"rule_id", 5}}})
+    EXPECT_TRUE(call_method("ruleHistory", bad).contains("error")) << bad.dump();
+}
+
 }  // namespace
 }  // namespace korvane::engine
