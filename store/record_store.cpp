@@ -1,5 +1,7 @@
 #include "store/record_store.h"
 
+#include <unordered_set>
+
 #include "store/clock.h"
 
 namespace korvane::store {
@@ -347,6 +349,45 @@ Result<bool> RecordStore::putUnlessAny(Table table, const Json& record, std::str
   }
   (void)db_.execute("ROLLBACK");
   return outcome;
+}
+
+Result<std::vector<bool>> RecordStore::putEachNew(Table table, const std::vector<PendingPut>& puts,
+                                                  std::string_view member) {
+  for (const PendingPut& put : puts) {
+    if (Status s = checkRecord(put.record); !s) return s.error();
+  }
+  const std::string path = "$." + std::string(member);
+  std::vector<bool> stored(puts.size(), false);
+  std::lock_guard lock(mutex_);
+  if (Status s = ensureOpen(); !s) return s.error();
+  Status outcome = inTransaction([&]() -> Status {
+    // SQLite picks the one member out of each row: parsing every stored record here would cost
+    // more than the whole rest of a batch.
+    auto stmt = statement("SELECT json_extract(data, $1) FROM " + str(table) +
+                          " WHERE json_type(data, $1) = 'text'");
+    if (!stmt) return stmt.error();
+    std::unordered_set<std::string> held;
+    {
+      ResetOnExit reset(*stmt);
+      if (Status s = (*stmt)->bindText(1, path); !s) return s;
+      for (;;) {
+        auto row = (*stmt)->step();
+        if (!row) return row.error();
+        if (!*row) break;
+        held.emplace((*stmt)->columnView(0));
+      }
+    }
+    for (std::size_t i = 0; i < puts.size(); ++i) {
+      auto value = puts[i].record.find(member);
+      if (value == puts[i].record.end() || !value->is_string()) continue;
+      if (!held.insert(value->get<std::string>()).second) continue;
+      if (Status s = putLocked(table, puts[i].record, puts[i].trip_id); !s) return s;
+      stored[i] = true;
+    }
+    return {};
+  });
+  if (!outcome) return outcome.error();
+  return stored;
 }
 
 }  // namespace korvane::store

@@ -10,8 +10,8 @@
 // be plain files there, never links), in write-ahead-log mode: an acknowledged write survives
 // the process being killed. A failed opening is remembered and every later call fails with it,
 // until the process restarts. Single puts and removes are their own statements; putAll,
-// removeTrip and putUnlessAny are one write transaction each, so they land whole or not at all
-// (putUnlessAny's check holds even against another connection to the file).
+// removeTrip, putUnlessAny and putEachNew are one write transaction each, so they land whole or not
+// at all (their checks hold even against another connection to the file).
 //
 // Ownership: holds a reference to the HostCommands, which must outlive it; owns the connection.
 // Threading: thread-safe; operations on one store run one at a time under its mutex.
@@ -98,6 +98,11 @@ class RecordStore {
   // Puts the record unless a stored record of the table satisfies `matches`; true when stored.
   Result<bool> putUnlessAny(Table table, const Json& record, std::string_view trip_id,
                             const std::function<bool(const Json&)>& matches);
+  // Puts each record of the batch (all of `table`) whose text member `member` no stored record
+  // of the table holds, nor an earlier record of the batch; one transaction that reads the
+  // stored values once. Which records were stored, in batch order.
+  Result<std::vector<bool>> putEachNew(Table table, const std::vector<PendingPut>& puts,
+                                       std::string_view member);
 
  private:
   Status ensureOpen();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "store/clock.h"
 
@@ -214,23 +215,71 @@ Status Repository::setMark(std::string_view trip_id, std::string_view member_id,
   return {};
 }
 
-Result<bool> Repository::addAlertIfNew(const Json& alert) {
+namespace {
+
+// The alert as stored: a new id, created now, unread; its trip column.
+Result<PendingPut> newAlertRow(const Json& alert) {
   auto trip_id = tripIdOf(alert, "alert");
   if (!trip_id) return trip_id.error();
-  std::string key = textOf(alert, "key");
-  if (key.empty()) return makeError("bad_record", "alert key must be a non-empty string");
+  if (textOf(alert, "key").empty())
+    return makeError("bad_record", "alert key must be a non-empty string");
   auto id = newRecordId();
   if (!id) return id.error();
   Json stored = alert;
   stored["id"] = *id;
   stored["created_at"] = stampNow();
   stored["read"] = false;
-  auto added = store_.putUnlessAny(Table::kAlerts, stored, *trip_id, [&key](const Json& other) {
-    return textOf(other, "key") == key;
-  });
+  return PendingPut{Table::kAlerts, std::move(stored), std::move(trip_id).value()};
+}
+
+}  // namespace
+
+Result<bool> Repository::addAlertIfNew(const Json& alert) {
+  auto row = newAlertRow(alert);
+  if (!row) return row.error();
+  const std::string key = textOf(row->record, "key");
+  auto added =
+      store_.putUnlessAny(Table::kAlerts, row->record, row->trip_id,
+                          [&key](const Json& other) { return textOf(other, "key") == key; });
   if (!added) return added;
   if (*added) notifyChanges();
   return added;
+}
+
+Result<int> Repository::addAlertsIfNew(const std::vector<Json>& alerts) {
+  std::vector<PendingPut> rows;
+  rows.reserve(alerts.size());
+  for (const Json& alert : alerts) {
+    auto row = newAlertRow(alert);
+    if (!row) return row.error();
+    rows.push_back(std::move(row).value());
+  }
+  if (rows.empty()) return 0;
+  auto stored = store_.putEachNew(Table::kAlerts, rows, "key");
+  if (!stored) return stored.error();
+  const int count = static_cast<int>(std::count(stored->begin(), stored->end(), true));
+  if (count > 0) notifyChanges();
+  return count;
+}
+
+Result<int> Repository::markAlertsRead(const std::vector<std::string>& ids) {
+  if (ids.empty()) return 0;
+  const std::unordered_set<std::string> wanted(ids.begin(), ids.end());
+  auto alerts = store_.list(Table::kAlerts);
+  if (!alerts) return alerts.error();
+  std::vector<PendingPut> changed;
+  for (Json& alert : *alerts) {
+    if (!alert.is_object() || !wanted.contains(textOf(alert, "id"))) continue;
+    if (auto read = alert.find("read"); read != alert.end() && *read == true) continue;
+    auto trip_id = tripIdOf(alert, "alert");
+    if (!trip_id) return trip_id.error();
+    alert["read"] = true;
+    changed.push_back({Table::kAlerts, std::move(alert), std::move(trip_id).value()});
+  }
+  if (changed.empty()) return 0;
+  if (Status s = store_.putAll(changed); !s) return s.error();
+  notifyChanges();
+  return static_cast<int>(changed.size());
 }
 
 }  // namespace korvane::store

@@ -75,6 +75,14 @@ class Repository {
   // Stores the alert unless one with the same `key` is stored; true when stored. The check and
   // the insert are one store transaction, so overlapping calls store one alert per key.
   Result<bool> addAlertIfNew(const Json& alert);
+  // The same for a whole batch in one store transaction that reads the stored keys once: each
+  // alert whose key is neither stored nor taken by an earlier one of the batch is stored. One
+  // notification when anything was stored, none otherwise. A malformed alert stores nothing.
+  // The number stored.
+  Result<int> addAlertsIfNew(const std::vector<Json>& alerts);
+  // Sets `read` on the stored alerts of these ids in one write (unknown ids and alerts already
+  // read are passed over); one notification when anything changed. The number marked.
+  Result<int> markAlertsRead(const std::vector<std::string>& ids);
 
  private:
   struct Subscriber {

@@ -1,9 +1,10 @@
 // The updates screen (route /updates): rule data from signed packs (check, download, import from
 // a file, back to the built-in data) and the program itself (check, install and restart). The
 // user starts every action; one check or download runs at a time. All values are transient.
-import { useState } from "preact/hooks";
+import { useRef, useState } from "preact/hooks";
 import { watchRuleInfo, type RuleInfo } from "../../rules/screens/ruleInfo";
 import { formatDateTime } from "../lib/dates";
+import { call } from "../rpc";
 import { confirmAction, pickFiles } from "../lib/hostBridge";
 import { Button } from "../ui/Button";
 import { Card } from "../ui/Card";
@@ -47,9 +48,21 @@ export function UpdatesScreen() {
       setBusy(null);
     }
   };
-  // The installation message step. Alert generation for affected trips joins here once trips
-  // and their alerts exist.
-  const showOutcome = (outcome: PackOutcome) => setMessage({ ok: outcome.ok, text: outcome.message_vi });
+  // The installation message step. New rules can move deadlines, fail passports and change the
+  // versions a trip was reviewed against, so an installed pack is followed by an alert run; a
+  // refused pack changed nothing and raises nothing.
+  const outcomes = useRef(0);
+  const showOutcome = async (outcome: PackOutcome) => {
+    const mine = ++outcomes.current;
+    setMessage({ ok: outcome.ok, text: outcome.message_vi });
+    if (!outcome.ok) return;
+    // A failed run leaves the installation's own message: the pack is in, and the home screen
+    // runs the generation again on its next load.
+    const created = await call<number>("generateAlerts").catch(() => 0);
+    // A later installation's message is not overwritten by this one's count.
+    if (created > 0 && mine === outcomes.current)
+      setMessage({ ok: true, text: `${outcome.message_vi} Đã tạo ${created} cảnh báo cho chuyến đi bị ảnh hưởng.` });
+  };
 
   return (
     <PageFrame
@@ -73,7 +86,7 @@ interface DataCardProps {
   info: RuleInfo | null;
   busy: Busy;
   runBusy: (kind: Exclude<Busy, null>, action: () => Promise<void>) => Promise<void>;
-  showOutcome: (outcome: PackOutcome) => void;
+  showOutcome: (outcome: PackOutcome) => Promise<void>;
   setMessage: (message: Message) => void;
 }
 
@@ -85,7 +98,7 @@ function DataCard({ info, busy, runBusy, showOutcome, setMessage }: DataCardProp
     try {
       const [file] = await pickFiles({ extensions: ["json"], multiple: false, title: "Chọn gói dữ liệu Korvane" });
       if (!file) return;
-      showOutcome(await installPackFile(file.bytes));
+      await showOutcome(await installPackFile(file.bytes));
     } catch (failure) {
       setMessage({ ok: false, text: failureText(failure, "Không cài được gói dữ liệu.") });
     }
@@ -93,7 +106,7 @@ function DataCard({ info, busy, runBusy, showOutcome, setMessage }: DataCardProp
   const download = (manifest: PackManifest) =>
     runBusy("pack-download", async () => {
       try {
-        showOutcome(await downloadPack(manifest));
+        await showOutcome(await downloadPack(manifest));
       } catch (failure) {
         setMessage({ ok: false, text: failureText(failure, "Không tải được gói dữ liệu.") });
       }
