@@ -9,6 +9,7 @@
 #include "engine/assess.h"
 #include "engine/profile.h"
 #include "engine/verdict.h"
+#include "trips/budget.h"
 
 namespace korvane::trips {
 namespace {
@@ -20,18 +21,6 @@ Error badParam(const std::string& message) {
   return makeError("bad_params", message);
 }
 
-double flightPrice(const r::BudgetRanges& ranges, r::CostStyle style) {
-  const r::FlightRange& f = ranges.flight_roundtrip_from_vn;
-  switch (style) {
-    case r::CostStyle::kSaving:
-      return f.low;
-    case r::CostStyle::kPremium:
-      return f.high * 1.6;
-    default:
-      break;
-  }
-  return (f.low + f.high) / 2;
-}
 
 std::optional<MonthClimate> climateOf(const r::Adapter& adapter, int month) {
   for (const auto& entry : adapter.travel_knowledge.climate_by_month)
@@ -198,7 +187,7 @@ std::optional<double> tripCostPerPerson(const r::Adapter& adapter, int days, r::
   const r::DailyCosts& level = ranges->forStyle(style);
   const double nights = std::max(1, days - 1);
   const double weeks = std::ceil(days / 7.0);
-  const double cost = flightPrice(*ranges, style) + nights * level.accommodation +
+  const double cost = flightPricePerAdult(*ranges, style) + nights * level.accommodation +
                       days * (level.food + level.local_transport + level.attractions) +
                       ranges->connectivity_week * weeks + fees_usd;
   return std::round(cost);
