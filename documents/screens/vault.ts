@@ -134,8 +134,9 @@ export async function removeTripDocs(tripId: string): Promise<void> {
   await call<null>("removeTripDocs", { trip_id: tripId });
 }
 
-export function getSecret(name: string): Promise<string | null> {
-  return call<string | null>("getSecret", { name });
+/** Whether the vault holds the secret; its value never comes back to the interface. */
+export function hasSecret(name: string): Promise<boolean> {
+  return call<boolean>("hasSecret", { name });
 }
 
 export async function setSecret(name: string, value: string | null): Promise<void> {

@@ -1,0 +1,45 @@
+#include "advisor/ollama.h"
+
+namespace korvane::advisor {
+namespace {
+
+// A model list is a few kilobytes; anything near this is not one.
+constexpr std::size_t kMaxTagsBody = 4u * 1024u * 1024u;
+
+}  // namespace
+
+std::string ollamaTagsUrl(std::string_view base_url) {
+  std::string url(base_url);
+  if (!url.empty() && url.back() == '/') url.pop_back();
+  return url + "/api/tags";
+}
+
+std::optional<std::vector<std::string>> testOllama(const host::HttpClient& http,
+                                                   std::string_view base_url) {
+  host::HttpRequest request;
+  request.url = ollamaTagsUrl(base_url);
+  request.headers = {{"Accept", "application/json"}};
+  request.start_timeout = kOllamaTestTimeout;
+  request.stall_timeout = kOllamaTestTimeout;
+  request.max_body = kMaxTagsBody;
+  auto response = http.fetch(request);
+  if (!response || response->status < 200 || response->status > 299) return std::nullopt;
+
+  auto parsed = parseJson(response->body);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const Json& answer = *parsed;
+  std::vector<std::string> names;
+  auto models = answer.find("models");
+  if (models == answer.end() || models->is_null()) return names;
+  if (!models->is_array()) return std::nullopt;
+  for (const Json& model : *models) {
+    // An entry without a usable name cannot be chosen; the others still can.
+    if (!model.is_object()) continue;
+    auto name = model.find("name");
+    if (name != model.end() && name->is_string() && !name->get<std::string>().empty())
+      names.push_back(name->get<std::string>());
+  }
+  return names;
+}
+
+}  // namespace korvane::advisor
