@@ -4,17 +4,30 @@
 #include <string>
 #include <vector>
 
+#include "advisor/advisor_rpc.h"
+#include "advisor/facts_rpc.h"
 #include "base/countries.h"
+#include "documents/letter_rpc.h"
+#include "documents/photo_rpc.h"
+#include "documents/phrase_card_rpc.h"
 #include "documents/text_rpc.h"
 #include "documents/vault_rpc.h"
 #include "engine/rpc.h"
 #include "engine/timeline_rpc.h"
+#include "learn/learn_rpc.h"
 #include "rules/packs_rpc.h"
 #include "rules/rpc.h"
 #include "store/rpc.h"
 #include "store/ui_state.h"
+#include "trips/budget_rpc.h"
 #include "trips/customs_rpc.h"
+#include "trips/planner_rpc.h"
+#include "trips/emergency_rpc.h"
+#include "trips/packing_rpc.h"
+#include "trips/dashboard_rpc.h"
+#include "trips/document_findings_rpc.h"
 #include "trips/rpc.h"
+#include "trips/share_rpc.h"
 
 namespace korvane::api {
 namespace {
@@ -36,7 +49,8 @@ void registerCountryMethods(Dispatcher& dispatcher,
 
 }  // namespace
 
-CoreServices::CoreServices(host::DataLocation location, EventHub& events)
+CoreServices::CoreServices(host::DataLocation location, EventHub& events,
+                           std::vector<host::Origin> extra_origins)
     : events_(events),
       host_commands_(std::move(location)),
       file_store_(host_commands_),
@@ -47,6 +61,7 @@ CoreServices::CoreServices(host::DataLocation location, EventHub& events)
       backup_(repository_, [this] { return rules_.info().data_version; }, &core_,
               [this](const Json& event) { events_.publish(event); }),
       vault_(file_store_, core_),
+      http_(host::AllowList::standardWith(std::move(extra_origins))),
       app_updater_(http_, host_commands_.location(), core_,
                    [this](const Json& event) { events_.publish(event); }) {
   repository_.subscribeChanges([this] { events_.publish(Json{{"event", "changes"}}); });
@@ -85,12 +100,25 @@ void CoreServices::registerAll(Dispatcher& dispatcher) {
   rules::registerPackMethods(dispatcher, packs_);
   engine::registerEngineMethods(dispatcher, rules_);
   engine::registerTimelineMethods(dispatcher, rules_);
+  advisor::registerAdvisorFactMethods(dispatcher, rules_);
   documents::registerVaultMethods(dispatcher, vault_);
   documents::registerDocumentTextMethods(dispatcher);
+  documents::registerPhraseCardMethods(dispatcher, rules_);
+  documents::registerLetterMethods(dispatcher, trips_);
+  documents::registerPhotoMethods(dispatcher, trips_);
   host::registerAppUpdateMethods(dispatcher, app_updater_);
   rules::registerPackUpdateMethods(dispatcher, pack_updater_);
   trips::registerTripMethods(dispatcher, trips_);
   trips::registerCustomsMethods(dispatcher, rules_);
+  trips::registerBudgetMethods(dispatcher, trips_);
+  trips::registerShareMethods(dispatcher, trips_, core_, vault_);
+  trips::registerPlannerMethods(dispatcher, rules_);
+  trips::registerEmergencyMethods(dispatcher, trips_, rules_);
+  trips::registerPackingMethods(dispatcher, trips_);
+  trips::registerDashboardMethods(dispatcher, trips_);
+  trips::registerDocumentFindingsMethods(dispatcher, trips_, vault_);
+  learn::registerLearnMethods(dispatcher);
+  advisor::registerAdvisorMethods(dispatcher, http_, core_);
 }
 
 }  // namespace korvane::api

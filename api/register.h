@@ -7,6 +7,8 @@
 // coreThread(), and the destructor stops it before any subsystem object goes away.
 #pragma once
 
+#include <vector>
+
 #include "api/core_thread.h"
 #include "api/dispatcher.h"
 #include "api/events.h"
@@ -28,7 +30,9 @@ namespace korvane::api {
 
 class CoreServices {
  public:
-  CoreServices(host::DataLocation location, EventHub& events);
+  // `extra_origins` join the HTTP client's allow-list (korvane-preview's loopback test servers).
+  CoreServices(host::DataLocation location, EventHub& events,
+               std::vector<host::Origin> extra_origins = {});
   ~CoreServices();
   CoreServices(const CoreServices&) = delete;
   CoreServices& operator=(const CoreServices&) = delete;

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/assess.h"
+#include "engine/reference.h"
 #include "rules/built_in.h"
 #include "rules/test_fixtures.h"
 
@@ -105,5 +106,22 @@ void BM_AssessmentToJson(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(engine::toJson(*trip));
 }
 BENCHMARK(BM_AssessmentToJson)->Unit(benchmark::kMicrosecond);
+
+// The country list: every shipped destination for the default traveller, with its card.
+void BM_CountryCards(benchmark::State& state) {
+  auto store = rules::builtInStore();
+  if (!store) return state.SkipWithError(store.error().message.c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(engine::countryCards(**store, kNow));
+}
+BENCHMARK(BM_CountryCards)->Unit(benchmark::kMillisecond);
+
+void BM_RuleHistory(benchmark::State& state) {
+  auto store = rules::builtInStore();
+  if (!store) return state.SkipWithError(store.error().message.c_str());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        engine::ruleHistoryAnswer(**store, "THA.visa.vnm_ordinary_tourism", kNow));
+}
+BENCHMARK(BM_RuleHistory)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

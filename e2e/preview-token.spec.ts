@@ -5,8 +5,8 @@ import type { AddressInfo } from "node:net";
 import { test, expect } from "./fixtures";
 
 test("the token leaves the address bar and a reload still reaches the core", async ({ app, preview }) => {
-  // The home screen shows the data folder, which only the core can tell.
-  await expect(app.getByRole("heading", { name: "Thư mục dữ liệu" })).toBeVisible();
+  // The settings screen shows the data folder, which only the core can tell.
+  await app.getByRole("navigation", { name: "Điều hướng" }).getByRole("link", { name: "Cài đặt & riêng tư" }).click();
   await expect(app.getByText(preview.dataDir, { exact: true })).toBeVisible();
   expect(app.url()).not.toContain(preview.token);
   expect(new URL(app.url()).search).toBe("");
@@ -34,7 +34,8 @@ test("another server on 127.0.0.1 receives no token", async ({ app, preview }) =
   });
   await new Promise<void>((resolve) => other.listen(0, "127.0.0.1", resolve));
   try {
-    await expect(app.getByText(preview.dataDir, { exact: true })).toBeVisible();
+    // The overview's alerts come from the core: the page has used its token by now.
+    await expect(app.getByText("Không có cảnh báo.")).toBeVisible();
     const { port } = other.address() as AddressInfo;
     await app.goto(`http://127.0.0.1:${port}/`);
     await expect(app.getByRole("heading", { name: "Máy chủ khác" })).toBeVisible();

@@ -110,7 +110,7 @@ test("web links open outside and leave the screen; in-app links navigate", async
   await page.getByRole("main").evaluate((main) => {
     main.insertAdjacentHTML(
       "beforeend",
-      '<p><a href="https://example.org/visa"><span>Trang chính thức</span></a> <a href="#/learn/visa-basics">Bài học</a></p>',
+      '<p><a href="https://example.org/visa"><span>Trang chính thức</span></a> <a href="#/learn/visa-la-gi">Bài học</a></p>',
     );
   });
   const opened = context.waitForEvent("page");
@@ -118,11 +118,11 @@ test("web links open outside and leave the screen; in-app links navigate", async
   const external = await opened;
   expect(external.url()).toBe("https://example.org/visa");
   await expect(page).toHaveURL(/#\/countries$/);
-  await expect(page.getByRole("heading", { level: 1, name: "Điểm đến" })).toBeVisible();
+  await expect(page.getByRole("heading", { level: 1, name: "Quốc gia & vùng lãnh thổ" })).toBeVisible();
 
   await page.getByRole("link", { name: "Bài học" }).click();
-  await expect(page).toHaveURL(/#\/learn\/visa-basics$/);
-  await expect(page.getByRole("heading", { level: 1, name: "Học" })).toBeVisible();
+  await expect(page).toHaveURL(/#\/learn\/visa-la-gi$/);
+  await expect(page.getByRole("heading", { level: 1, name: "Visa là gì?" })).toBeVisible();
   await expect(currentEntries(page)).toHaveText(["Học"]);
   expect(context.pages()).toHaveLength(2);
 });
@@ -145,7 +145,7 @@ test.describe("with reduced motion", () => {
 
 test("the footer tells the preview apart; every control has a name; focus is visible", async ({ app }) => {
   await expect(app.getByText("Chế độ trình duyệt (xem trước giao diện)")).toBeVisible();
-  await expect(app.getByText("Thư mục dữ liệu")).toBeVisible();
+  await expect(app.getByText("Không có cảnh báo.")).toBeVisible();
   const unnamed = await app.evaluate(() =>
     Array.from(document.querySelectorAll<HTMLElement>("a[href], button, input, select, [role=radio]"))
       .filter((el) => !(el.getAttribute("aria-label") || el.textContent?.trim() || el.getAttribute("title")))

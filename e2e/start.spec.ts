@@ -1,11 +1,15 @@
 import { test, expect } from "./fixtures";
 
-test("the first screen shows the data folder the core reports", async ({ app, preview }) => {
+test("the first screen is the overview; settings show the data folder the core reports", async ({ app, preview }) => {
   await expect(app).toHaveTitle("Korvane");
   await expect(app.getByRole("heading", { name: "Tổng quan", level: 1 })).toBeVisible();
-  await expect(app.getByRole("heading", { name: "Thư mục dữ liệu" })).toBeVisible();
-  await expect(app.getByText(preview.dataDir, { exact: true })).toBeVisible();
+  await expect(app.getByText("Chưa có chuyến đi sắp tới")).toBeVisible();
   await expect(app.getByText("Chế độ trình duyệt (xem trước giao diện)")).toBeVisible();
+  await expect(app.getByRole("heading", { name: "Thư mục dữ liệu" })).toHaveCount(0);
+
+  await app.getByRole("navigation", { name: "Điều hướng" }).getByRole("link", { name: "Cài đặt & riêng tư" }).click();
+  await expect(app.getByRole("heading", { name: "Dữ liệu của bạn" })).toBeVisible();
+  await expect(app.getByText(preview.dataDir, { exact: true })).toBeVisible();
 });
 
 test("the preview refuses calls without the token; the interface files need none", async ({ preview, request }) => {

@@ -163,6 +163,6 @@ test("an unknown trip and an unknown tab", async ({ page, preview }) => {
   const trip = await rpc<StoredTrip>(preview, "createTrip", japanTrip());
   await openTrip(page, preview, trip.id, "nowhere");
   await expect(page.locator(".trip-body")).toBeEmpty();
-  await page.getByRole("navigation", { name: "Mục chuyến đi" }).getByRole("link", { name: "Ngân sách" }).click();
+  await page.getByRole("navigation", { name: "Mục chuyến đi" }).getByRole("link", { name: "Giấy tờ" }).click();
   await expect(page.getByText("Sắp ra mắt")).toBeVisible();
 });

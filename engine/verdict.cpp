@@ -150,4 +150,34 @@ std::optional<int> entryDifficulty(const DestinationAssessment& d) {
   return level.value_or(3);
 }
 
+namespace {
+
+struct Difficulty {
+  std::string_view label_vi;
+  std::string_view description_vi;
+};
+
+constexpr Difficulty kDifficulties[] = {
+    {"Rất dễ", "Miễn visa (có thể cần khai báo nhập cảnh online)"},
+    {"Dễ", "Xin trực tuyến (eVisa/ETA/giấy phép điện tử)"},
+    {"Trung bình", "Nộp hồ sơ giấy tờ chứng minh"},
+    {"Phức tạp", "Nộp hồ sơ, lấy sinh trắc học/phỏng vấn trực tiếp"},
+};
+
+const Difficulty* difficultyOf(int level) {
+  return level >= 1 && level <= 4 ? &kDifficulties[level - 1] : nullptr;
+}
+
+}  // namespace
+
+std::string_view difficultyLabelVi(int level) {
+  const Difficulty* d = difficultyOf(level);
+  return d ? d->label_vi : std::string_view();
+}
+
+std::string_view difficultyDescriptionVi(int level) {
+  const Difficulty* d = difficultyOf(level);
+  return d ? d->description_vi : std::string_view();
+}
+
 }  // namespace korvane::engine

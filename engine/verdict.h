@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/assessment.h"
 #include "rules/adapter.h"
@@ -24,5 +25,9 @@ std::string headlineOf(const DestinationAssessment& destination);
 
 // 1 (very easy) to 4 (complex), or none for verdicts that have no difficulty.
 std::optional<int> entryDifficulty(const DestinationAssessment& destination);
+
+// "Rất dễ", "Dễ", "Trung bình", "Phức tạp" and what each level stands for; empty outside 1–4.
+std::string_view difficultyLabelVi(int level);
+std::string_view difficultyDescriptionVi(int level);
 
 }  // namespace korvane::engine

@@ -36,6 +36,11 @@ Result<PickRequest> pickRequestOf(const Json& p) {
     if (!m->is_boolean()) return makeError("bad_params", "invalid params: \"multiple\" must be a boolean");
     request.multiple = m->get<bool>();
   }
+  if (auto b = p.find("max_bytes"); b != p.end() && !b->is_null()) {
+    if (!b->is_number_integer() || b->get<std::int64_t>() < 0)
+      return makeError("bad_params", "invalid params: \"max_bytes\" must be a non-negative integer");
+    request.max_bytes = b->get<std::uint64_t>();
+  }
   return request;
 }
 
@@ -97,8 +102,13 @@ void NativeServices::call(std::string_view method, const Json& p, Done done) {
     return pickFiles(*request, [done](Result<std::vector<PickedFile>> files) {
       if (!files) return done(files.error());
       Json out = Json::array();
-      for (const PickedFile& f : *files)
+      for (const PickedFile& f : *files) {
+        if (f.too_large) {
+          out.push_back(Json{{"name", f.name}, {"mime", f.mime}, {"bytes_b64", ""}, {"size", f.size}, {"too_large", true}});
+          continue;
+        }
         out.push_back(Json{{"name", f.name}, {"mime", f.mime}, {"bytes_b64", encodeBase64(f.bytes)}});
+      }
       done(std::move(out));
     });
   }

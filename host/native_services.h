@@ -7,7 +7,9 @@
 // once, on that thread, possibly later (dialogs are asynchronous).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,9 @@ namespace korvane::host {
 
 struct PickedFile {
   std::string name, mime, bytes;
+  // Larger than the request's max_bytes: not read, `bytes` empty, `size` as the system gave it.
+  bool too_large = false;
+  std::uint64_t size = 0;
 };
 
 struct FileFilter {
@@ -30,6 +35,7 @@ struct PickRequest {
   std::vector<std::string> extensions;
   bool multiple = true;
   std::string title;
+  std::optional<std::uint64_t> max_bytes;  // larger files are answered unread
 };
 
 struct SaveRequest {

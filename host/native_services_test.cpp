@@ -25,7 +25,9 @@ class FakeNative final : public NativeServices {
   }
   void pickFiles(const PickRequest& r, std::function<void(Result<std::vector<PickedFile>>)> done) override {
     last_pick = r;
-    done(std::vector<PickedFile>{{"scan.jpg", "image/jpeg", "\xFF\xD8"}});
+    std::vector<PickedFile> files{{"scan.jpg", "image/jpeg", "\xFF\xD8"}};
+    if (r.max_bytes) files.push_back({"big.krtrip", "application/octet-stream", {}, true, *r.max_bytes + 1});
+    done(files);
   }
   void saveFileAs(const SaveRequest& r, std::function<void(Result<bool>)> done) override {
     last_save = r;
@@ -56,6 +58,16 @@ TEST(NativeServices, DefaultsTitlesAndPickOptions) {
   EXPECT_EQ(*decodeBase64(picked[0]["bytes_b64"].get<std::string>()), "\xFF\xD8");
 }
 
+// A file over the limit comes back unread, with its size, so the interface can refuse it.
+TEST(NativeServices, PickedFilesOverTheLimitAreAnsweredUnread) {
+  FakeNative n;
+  Json picked = *run(n, "pickFiles", {{"max_bytes", 20000000}});
+  ASSERT_EQ(picked.size(), 2u);
+  EXPECT_FALSE(picked[0].contains("too_large"));
+  EXPECT_EQ(picked[1], Json({{"name", "big.krtrip"}, {"mime", "application/octet-stream"},
+                             {"bytes_b64", ""}, {"size", 20000001}, {"too_large", true}}));
+}
+
 TEST(NativeServices, SaveDecodesBytesAndFilters) {
   FakeNative n;
   Json params = {{"default_name", "thu.html"}, {"bytes_b64", encodeBase64("<p>")},
@@ -71,6 +83,8 @@ TEST(NativeServices, RefusesBadParamsAndNonWebAddresses) {
       {"confirmAction", Json::object()},
       {"pickFiles", {{"extensions", "pdf"}}},
       {"pickFiles", {{"multiple", "yes"}}},
+      {"pickFiles", {{"max_bytes", -1}}},
+      {"pickFiles", {{"max_bytes", 1.5}}},
       {"saveFileAs", {{"default_name", "a"}, {"bytes_b64", "***"}}},
       {"saveFileAs", {{"default_name", "a"}, {"bytes_b64", ""}, {"filters", {{{"name", 1}}}}}},
       {"openExternal", {{"url", "file:///etc/passwd"}}},

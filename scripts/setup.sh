@@ -10,7 +10,7 @@ APT_PACKAGES=(
   libcpp-httplib-dev libcurl4-openssl-dev libtesseract-dev tesseract-ocr-eng libleptonica-dev
   libjpeg62-turbo-dev zlib1g-dev libgtest-dev libbenchmark-dev
   xvfb xauth dbus xdotool x11-utils imagemagick chromium fonts-dejavu-core iso-codes
-  python3-icalendar ccache mold
+  python3-icalendar ccache mold fonts-noto-core fonts-noto-cjk fonttools python3-brotli
 )
 
 missing=()

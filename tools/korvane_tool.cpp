@@ -4,15 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "advisor/advise_command.h"
 #include "base/json.h"
 #include "base/version.h"
+#include "documents/letter_rpc.h"
 #include "documents/mrz_command.h"
+#include "documents/photo_command.h"
+#include "documents/photo_types.h"
 #include "engine/assess_command.h"
 #include "host/update_command.h"
+#include "learn/learn_command.h"
 #include "rules/built_in.h"
 #include "rules/pack_command.h"
 #include "rules/validate_command.h"
+#include "trips/budget_command.h"
 #include "trips/customs_return.h"
+#include "trips/trip_file_command.h"
 
 namespace {
 
@@ -25,12 +32,29 @@ commands:
   validate --kind return-customs FILE
                    check a return-to-Vietnam customs dataset; prints "<path>: <message>"
                    per issue, exit 1 if it fails
+  validate --kind photo-types FILE
+                   check a photo types dataset; prints "<path>: <message>" per issue,
+                   exit 1 if it fails
   assess [--now ISO] [--adapters DIR | --pack FILE [--pubkey HEX]]
                    read a traveller profile (JSON) on stdin, print the trip assessment;
                    built-in adapters unless DIR or a signed pack FILE is given (trusted keys,
                    plus HEX); exit 1 on invalid input
+  advise facts [--now ISO] [--adapters DIR]
+                   read a traveller profile (JSON) on stdin, print the advisor's facts and
+                   its rule-based explanation; exit 1 on invalid input
+  advise ground    read {text, facts} (JSON) on stdin, print the grounding check result
+                   ({ok, violations}); exit 1 on invalid input
+  budget [--now ISO] [--adapters DIR]
+                   read estimateBudget parameters (JSON) on stdin, print the budget estimate
+                   (null without an adapter for the destination); exit 1 on invalid input
   mrz [--now ISO]  read recognised text on stdin, print its first MRZ record (valid or not);
                    --now fixes the year for birth dates; exit 1 "no MRZ found"
+  letter --template ID [--lang vi|en] [--html | --text]
+                   read typed values (JSON object, field key -> text) on stdin, print the
+                   letter ({blocks, text, html}) or only its HTML document or plain text
+  photo layout [--types FILE] ID
+                   print a photo type's head target, print sheet, digital size and file
+                   names (shipped types unless FILE); exit 1 on an unknown ID or bad FILE
   keygen --out FILE
                    new Ed25519 publisher key pair; private key to FILE (mode 0600, never
                    overwritten); prints the public key hex and its key id
@@ -45,6 +69,12 @@ commands:
                    key id and the Base64 public key the build embeds
   update-sign --key FILE --file PACKAGE
                    minisign signature (Base64) of a release package for the update manifest
+  trip-file open FILE
+                   read the password on stdin, print the payload of a .krtrip trip file;
+                   exit 1 with "<code>: <message>" when it cannot be opened
+  learn check [DIR]
+                   check learning data (DIR/articles.json and DIR/glossary.json, or the
+                   built-in set); prints one issue per line, exit 1 if any
   --help           show this text
 )";
 
@@ -75,11 +105,13 @@ int main(int argc, char** argv) {
   if (command == "validate") {
     std::vector<std::string> paths(argv + 2, argv + argc);
     if (!paths.empty() && paths[0] == "--kind") {
-      if (paths.size() < 2 || paths[1] != "return-customs") {
-        std::cerr << "usage: korvane-tool validate --kind return-customs FILE\n";
+      if (paths.size() < 2 || (paths[1] != "return-customs" && paths[1] != "photo-types")) {
+        std::cerr << "usage: korvane-tool validate --kind return-customs|photo-types FILE\n";
         return 2;
       }
       std::vector<std::string> files(paths.begin() + 2, paths.end());
+      if (paths[1] == "photo-types")
+        return korvane::documents::runValidatePhotoTypes(files, std::cout, std::cerr);
       return korvane::trips::runValidateReturnCustoms(files, std::cout, std::cerr);
     }
     return korvane::rules::runValidateCommand(paths, std::cout, std::cerr);
@@ -87,6 +119,22 @@ int main(int argc, char** argv) {
   if (command == "assess") {
     std::vector<std::string> args(argv + 2, argv + argc);
     return korvane::engine::runAssessCommand(args, std::cin, std::cout, std::cerr);
+  }
+  if (command == "advise") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return korvane::advisor::runAdviseCommand(args, std::cin, std::cout, std::cerr);
+  }
+  if (command == "budget") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return korvane::trips::runBudgetCommand(args, std::cin, std::cout, std::cerr);
+  }
+  if (command == "letter") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return korvane::documents::runLetterCommand(args, std::cin, std::cout, std::cerr);
+  }
+  if (command == "photo") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return korvane::documents::runPhotoCommand(args, std::cout, std::cerr);
   }
   if (command == "mrz") {
     std::vector<std::string> args(argv + 2, argv + argc);
@@ -103,6 +151,14 @@ int main(int argc, char** argv) {
     if (command == "update-keygen")
       return korvane::host::runUpdateKeygenCommand(args, std::cout, std::cerr);
     return korvane::host::runUpdateSignCommand(args, std::cout, std::cerr);
+  }
+  if (command == "trip-file") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return korvane::trips::runTripFileCommand(args, std::cin, std::cout, std::cerr);
+  }
+  if (command == "learn") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return korvane::learn::runLearnCommand(args, std::cout, std::cerr);
   }
   std::cerr << "unknown command: " << command << "\n" << kHelp;
   return 2;

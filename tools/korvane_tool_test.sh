@@ -25,6 +25,16 @@ echo "$dup" | grep -q "^XKV country.iso3: another document of the set is also XK
 rc_out="$("$tool" validate --kind return-customs "$src/tests/data/broken_destination.json" 2>/dev/null)"; rc=$?
 [ $rc -eq 1 ] && [ "$rc_out" = "customs.1.destination_country: Return rules must target VNM" ] || fail "return customs issue line (got $rc: $rc_out)"
 "$tool" validate --kind nonsense x >/dev/null 2>&1; [ $? -eq 2 ] || fail "validate with an unknown kind must exit 2"
+# validate --kind photo-types and photo layout: the shipped types pass, each broken fixture names its fault.
+"$tool" validate --kind photo-types "$src/data/photo_types.json" >/dev/null 2>&1 || fail "the shipped photo types must validate"
+pt_out="$("$tool" validate --kind photo-types "$src/documents/testdata/broken_photo_head_order.json" 2>/dev/null)"; rc=$?
+[ $rc -eq 1 ] && [ "$pt_out" = "specs.1.head_min_mm: head_min_mm must be ≤ head_max_mm" ] || fail "photo types issue line (got $rc: $pt_out)"
+layout="$("$tool" photo layout usa_visa_2x2)" || fail "photo layout of a shipped type"
+echo "$layout" | grep -q '"file_name":"anh-the-50.8x50.8mm.jpg"' || fail "photo layout file name: $layout"
+echo "$layout" | grep -q '"copies":2' || fail "photo layout sheet: $layout"
+"$tool" photo layout no_such_type >/dev/null 2>&1; [ $? -eq 1 ] || fail "photo layout of an unknown type must exit 1"
+"$tool" photo layout --types "$src/documents/testdata/broken_photo_duplicate.json" a >/dev/null 2>&1; [ $? -eq 1 ] || fail "photo layout with broken types must exit 1"
+"$tool" photo layout >/dev/null 2>&1; [ $? -eq 2 ] || fail "photo layout without an id must exit 2"
 # ---- data packs: keygen, pack build / verify, ed25519-verify ----
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 key_json="$("$tool" keygen --out "$work/k.pem")" || fail "keygen"
@@ -48,6 +58,13 @@ t1_sig=e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb882159
 "$tool" ed25519-verify --pubkey $t1_key --sig $t1_sig --msg 00 >/dev/null; [ $? -eq 1 ] || fail "ed25519-verify of another message must exit 1"
 "$tool" ed25519-verify --pubkey $t1_key >/dev/null 2>&1; [ $? -eq 2 ] || fail "ed25519-verify usage"
 # ---- end data packs ----
+# ---- budget: estimateBudget parameters on stdin -> the estimate; exit 1 on bad input ----
+budget_out="$(echo '{"destination":"SGP","days":5,"adults":1,"children":0,"profile":"balanced","contingency_pct":10,"traveller":{"passport_country":"VNM","residence_country":"VNM"}}' | "$tool" budget --now 2026-10-08)" || fail "budget"
+echo "$budget_out" | grep -qF '"key":"prep:insurance"' || fail "budget output lacks the insurance line: $budget_out"
+! echo "$budget_out" | grep -qF '"key":"fee:' || fail "a visa-free short stay must bill no fee: $budget_out"
+echo '{"destination":"SGP","days":0}' | "$tool" budget >/dev/null 2>&1; [ $? -eq 1 ] || fail "budget with bad params must exit 1"
+echo '{}' | "$tool" budget --now >/dev/null 2>&1; [ $? -eq 2 ] || fail "budget usage must exit 2"
+# ---- end budget ----
 # ---- mrz: recognised text on stdin -> its first MRZ record; exit 1 "no MRZ found" ----
 l1='P<UTOERIKSSON<<ANNA<MARIA<<<<<<<<<<<<<<<<<<<'
 mrz_out="$(printf 'PASSPORT\n%s\nL898902C36UTO7408122F1204159ZE184226B<<<<<10\n' "$l1" | "$tool" mrz)" || fail "mrz"
@@ -62,4 +79,32 @@ nomrz_err="$(echo "no zone here" | "$tool" mrz 2>&1 >/dev/null)"; rc=$?
 echo "" | "$tool" mrz --now someday >/dev/null 2>&1; [ $? -eq 1 ] || fail "mrz with a bad --now must exit 1"
 echo "" | "$tool" mrz extra >/dev/null 2>&1; [ $? -eq 2 ] || fail "mrz usage must exit 2"
 # ---- end mrz ----
+# ---- trip-file open: password on stdin -> the payload; exit 1 "<code>: <message>" ----
+tf="$src/trips/testdata"
+echo 'mật khẩu đúng' | "$tool" trip-file open "$tf/good_1000.krtrip" | grep -qF '"kind":"korvane.trip.payload.v1"' || fail "trip-file open of a good file"
+tf_err="$(echo 'sai' | "$tool" trip-file open "$tf/good_1000.krtrip" 2>&1 >/dev/null)"; rc=$?
+[ $rc -eq 1 ] && [ "$tf_err" = "wrong_password: Sai mật khẩu hoặc tệp đã bị thay đổi." ] || fail "trip-file open with a wrong password (got $rc: $tf_err)"
+echo 'x' | "$tool" trip-file open >/dev/null 2>&1; [ $? -eq 2 ] || fail "trip-file usage must exit 2"
+# ---- end trip-file open ----
+# ---- learn check: the built-in learning set is sound, a broken folder names its faults ----
+"$tool" learn check | grep -q '"ok":true' || fail "learn check of the built-in set"
+learn_out="$("$tool" learn check "$src/learn/testdata/broken")"; rc=$?
+[ $rc -eq 1 ] && echo "$learn_out" | grep -qx 'articles\[0\].related\[0\]: Unknown article khong-co-bai' || fail "learn check of a broken folder (got $rc: $learn_out)"
+"$tool" learn lint >/dev/null 2>&1; [ $? -eq 2 ] || fail "learn usage must exit 2"
+# ---- end learn check ----
+# ---- advise: facts and explanation from a profile; the grounding check of an answer ----
+adv_out="$(echo '{"passport_country":"VNM","destination_country":"JPN","travel_date":"2026-11-01"}' | "$tool" advise facts --now 2026-10-01)" || fail "advise facts"
+echo "$adv_out" | grep -qF '"explanation":"' && echo "$adv_out" | grep -qF '"allowed_numbers":[' || fail "advise facts output: $adv_out"
+gr_facts='{"facts":[{"id":"XKV.visa","text_vi":"30 ngày","values":[30]}],"allowed_numbers":[30],"overall":[]}'
+echo "{\"text\":\"Lưu trú 30 ngày [XKV.visa]\",\"facts\":$gr_facts}" | "$tool" advise ground | grep -qF '"ok":true' || fail "advise ground of a grounded answer"
+echo "{\"text\":\"Lưu trú 45 ngày [XKV.visa]\",\"facts\":$gr_facts}" | "$tool" advise ground | grep -qF '"code":"unsourced_number"' || fail "advise ground of an unsourced number"
+echo '{"text":1}' | "$tool" advise ground >/dev/null 2>&1; [ $? -eq 1 ] || fail "advise ground of bad input must exit 1"
+"$tool" advise frobnicate </dev/null >/dev/null 2>&1; [ $? -eq 2 ] || fail "advise usage must exit 2"
+# ---- end advise ----
+# ---- letter: typed values on stdin -> the letter; --text is the plain letter ----
+echo '{"travel_from":"2026-10-01","travel_to":"2026-10-03"}' | "$tool" letter --template itinerary --lang en --text | grep -qxF '3 | 3 October 2026 |  |  | —' || fail "letter --text of an itinerary"
+echo '{"sponsor_name":"<b>"}' | "$tool" letter --template sponsor_letter --html | grep -qF '&lt;b&gt;' || fail "letter --html escapes typed values"
+echo '{}' | "$tool" letter --template none >/dev/null 2>&1; [ $? -eq 1 ] || fail "letter with an unknown template must exit 1"
+echo '{}' | "$tool" letter --lang vi >/dev/null 2>&1; [ $? -eq 2 ] || fail "letter usage must exit 2"
+# ---- end letter ----
 echo ok

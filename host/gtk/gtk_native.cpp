@@ -90,15 +90,32 @@ void GtkNativeServices::pickFiles(const PickRequest& request,
       nullptr, nullptr);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), request.multiple);
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), makeFilter("Tài liệu", request.extensions));
-  using Fn = std::function<void(Result<std::vector<PickedFile>>)>;
-  connectOnce(chooser, "response", std::move(done),
-              G_CALLBACK(+[](GtkNativeDialog* d, gint response, Boxed<Fn>* box) {
+  struct Pending {
+    std::optional<std::uint64_t> max_bytes;
+    std::function<void(Result<std::vector<PickedFile>>)> fn;
+  };
+  connectOnce(chooser, "response", Pending{request.max_bytes, std::move(done)},
+              G_CALLBACK(+[](GtkNativeDialog* d, gint response, Boxed<Pending>* box) {
                 std::vector<PickedFile> files;
                 Result<std::vector<PickedFile>> result = files;
                 if (response == GTK_RESPONSE_ACCEPT) {
                   GSList* list = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(d));
                   for (GSList* it = list; it && result.ok(); it = it->next) {
                     GFile* file = G_FILE(it->data);
+                    // Ask for the size first, so a file over the limit is never read.
+                    if (box->fn.max_bytes) {
+                      GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_SIZE,
+                                                          G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
+                      auto size = info ? static_cast<std::uint64_t>(g_file_info_get_size(info)) : 0;
+                      if (info) g_object_unref(info);
+                      if (size > *box->fn.max_bytes) {
+                        char* path = g_file_get_parse_name(file);
+                        std::string name = pickedFileName(path);
+                        g_free(path);
+                        result->push_back({name, mediaTypeOf(name), {}, true, size});
+                        continue;
+                      }
+                    }
                     char* contents = nullptr;
                     gsize length = 0;
                     GError* error = nullptr;
@@ -115,7 +132,7 @@ void GtkNativeServices::pickFiles(const PickRequest& request,
                   }
                   g_slist_free_full(list, g_object_unref);
                 }
-                box->fn(std::move(result));
+                box->fn.fn(std::move(result));
                 g_object_unref(d);
               }));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));

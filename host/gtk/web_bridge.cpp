@@ -39,6 +39,26 @@ bool startsWith(const char* text, const char* prefix) {
   return text && g_str_has_prefix(text, prefix);
 }
 
+// window.print() from the interface (a letter, the wallet card): the print style sheet lays the
+// area out for A4 portrait, so the dialog opens with that paper rather than the printer's default
+// (often US Letter, which would cut the cut-out card). Returning FALSE lets WebKit show the GTK
+// print dialog, where the user may still change it.
+gboolean onPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  GtkPageSetup* setup = gtk_page_setup_new();
+  gtk_page_setup_set_paper_size(setup, a4);
+  gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+  webkit_print_operation_set_page_setup(operation, setup);
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_paper_size(settings, a4);
+  gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
+  g_object_unref(setup);
+  gtk_paper_size_free(a4);
+  return FALSE;
+}
+
 }  // namespace
 
 struct WebBridge::Impl {
@@ -198,6 +218,7 @@ WebKitWebView* WebBridge::createView(const std::filesystem::path& web_data_dir) 
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::onDecidePolicy), impl_.get());
+  g_signal_connect(view, "print", G_CALLBACK(onPrint), nullptr);
   impl_->view = view;
   return view;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,22 @@ namespace {
 
 int usage() {
   std::cerr << "usage: korvane-preview [--data-dir DIR] [--port N] [--adapters DIR]"
-               " [--trust-pack-key HEX]\n";
+               " [--trust-pack-key HEX] [--test-origin http://127.0.0.1:PORT]\n";
   return 2;
+}
+
+// Only a loopback server of the test itself may join the allow-list, written exactly one way,
+// so the option cannot open the program to any other machine.
+std::optional<korvane::host::Origin> loopbackTestOrigin(const std::string& text) {
+  const std::string prefix = "http://127.0.0.1:";
+  if (text.rfind(prefix, 0) != 0) return std::nullopt;
+  std::string digits = text.substr(prefix.size());
+  if (digits.empty() || digits.size() > 5 || digits[0] == '0') return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  int port = std::stoi(digits);
+  if (port > 65535) return std::nullopt;
+  return korvane::host::Origin{"http", "127.0.0.1", port};
 }
 
 }  // namespace
@@ -29,10 +44,11 @@ int main(int argc, char** argv) {
   std::string adapters_dir;
   int port = 0;
   std::vector<std::string> trusted_pack_keys;
+  std::vector<host::Origin> test_origins;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if ((arg == "--data-dir" || arg == "--port" || arg == "--adapters" ||
-         arg == "--trust-pack-key") &&
+         arg == "--trust-pack-key" || arg == "--test-origin") &&
         i + 1 >= argc)
       return usage();
     if (arg == "--data-dir") {
@@ -40,6 +56,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--trust-pack-key") {
       // Test option: lets an end-to-end test install a pack it signed with a throw-away key.
       trusted_pack_keys.push_back(argv[++i]);
+    } else if (arg == "--test-origin") {
+      // Test option: lets an end-to-end test's fake model service on 127.0.0.1 be reached.
+      auto origin = loopbackTestOrigin(argv[++i]);
+      if (!origin) return usage();
+      test_origins.push_back(*origin);
     } else if (arg == "--adapters") {
       // Test option: the end-to-end tests run the interface over small fixture adapters instead
       // of the built-in set.
@@ -61,7 +82,7 @@ int main(int argc, char** argv) {
 
   api::EventHub events;
   api::Dispatcher dispatcher;
-  api::CoreServices services(location, events);
+  api::CoreServices services(location, events, std::move(test_origins));
   for (const std::string& key : trusted_pack_keys) {
     if (!rules::trustPackKey(services.packs().keys, key)) return usage();
   }

@@ -1,8 +1,11 @@
 // The tools screen: a tab bar over the offline tools, then the current tool.
 import type { ComponentType } from "preact";
+import { LettersTool } from "../../documents/screens/LettersTool";
 import { QuickCheck } from "../../engine/screens/QuickCheck";
+import { CompareDestinations } from "../../trips/screens/CompareDestinations";
 import { CanIBring, MedicationCheck } from "../../trips/screens/ItemChecker";
 import { ReturnToVietnam } from "../../trips/screens/ReturnToVietnam";
+import { WhereCanIGo } from "../../trips/screens/WhereCanIGo";
 import { InAppLink } from "../ui/links";
 import { PageFrame } from "../ui/PageFrame";
 import { useRuleInfo } from "./coreState";
@@ -17,11 +20,11 @@ export interface Tool {
 
 export const TOOLS: readonly Tool[] = [
   { key: "visa-checker", label: "Kiểm tra visa", Screen: QuickCheck },
-  { key: "where-can-i-go", label: "Tôi có thể đi đâu?" },
-  { key: "compare", label: "So sánh" },
+  { key: "where-can-i-go", label: "Tôi có thể đi đâu?", Screen: WhereCanIGo },
+  { key: "compare", label: "So sánh", Screen: CompareDestinations },
   { key: "can-i-bring", label: "Mang theo được không?", Screen: CanIBring },
   { key: "medication", label: "Kiểm tra thuốc", Screen: MedicationCheck },
-  { key: "templates", label: "Mẫu giấy tờ" },
+  { key: "templates", label: "Mẫu giấy tờ", Screen: LettersTool },
   { key: "photo", label: "Ảnh thẻ" },
   { key: "return-to-vietnam", label: "Hải quan khi về VN", Screen: ReturnToVietnam },
 ];

@@ -2,8 +2,15 @@
 // content area empty. Screens that later parts of the system build are placeholders until then.
 import type { JSX } from "preact";
 import { VaultPage } from "../../documents/screens/VaultPage";
+import { ArticlePage } from "../../learn/screens/ArticlePage";
+import { CountriesPage } from "../../learn/screens/CountriesPage";
+import { CountryPage } from "../../learn/screens/CountryPage";
+import { LearnIndex } from "../../learn/screens/LearnIndex";
+import { RulePage } from "../../learn/screens/RulePage";
+import { EmergencyScreen } from "../../trips/screens/EmergencyScreen";
 import { TripScreen } from "../../trips/screens/TripScreen";
 import { TripsList } from "../../trips/screens/TripsList";
+import { SettingsScreen } from "../settings/SettingsScreen";
 import { UpdatesScreen } from "../updates/UpdatesScreen";
 import { HomeScreen } from "./HomeScreen";
 import { PlaceholderScreen } from "./Placeholder";
@@ -22,17 +29,19 @@ export const ROUTES: readonly Route[] = [
   { path: "/trips/:id/:tab", render: ({ id, tab }) => <TripScreen key={id} id={id ?? ""} tab={tab ?? ""} /> },
   { path: "/tools", render: () => <ToolsScreen tool="visa-checker" /> },
   { path: "/tools/:tool", render: ({ tool }) => <ToolsScreen tool={tool ?? ""} /> },
-  { path: "/countries", render: () => <PlaceholderScreen title="Điểm đến" /> },
-  { path: "/countries/:slug", render: () => <PlaceholderScreen title="Điểm đến" /> },
-  { path: "/learn", render: () => <PlaceholderScreen title="Học" /> },
-  { path: "/learn/:slug", render: () => <PlaceholderScreen title="Học" /> },
-  { path: "/rules/:id", render: () => <PlaceholderScreen title="Quy tắc" /> },
+  { path: "/countries", render: () => <CountriesPage /> },
+  { path: "/countries/:slug", render: ({ slug }) => <CountryPage key={slug} slug={slug ?? ""} /> },
+  { path: "/learn", render: () => <LearnIndex /> },
+  { path: "/learn/:slug", render: ({ slug }) => <ArticlePage key={slug} slug={slug ?? ""} /> },
+  { path: "/rules/:id", render: ({ id }) => <RulePage key={id} id={id ?? ""} /> },
   { path: "/vault", render: () => <VaultPage /> },
-  { path: "/emergency", render: () => <PlaceholderScreen title="Khẩn cấp" /> },
+  { path: "/emergency", render: () => <EmergencyScreen /> },
   { path: "/advisor", render: () => <PlaceholderScreen title="Trợ lý AI" /> },
   { path: "/updates", render: () => <UpdatesScreen /> },
-  { path: "/settings", render: () => <PlaceholderScreen title="Cài đặt & quyền riêng tư" /> },
+  { path: "/settings", render: () => <SettingsScreen /> },
 ];
+
+const UNDECODABLE_RULE = /^\/rules\/[^/]+$/;
 
 /** The screen for a path, or null when no route matches. */
 export function screenFor(path: string): JSX.Element | null {
@@ -40,5 +49,7 @@ export function screenFor(path: string): JSX.Element | null {
     const params = matchPath(route.path, path);
     if (params) return route.render(params);
   }
+  // A rule address whose id does not decode is still a rule page, one that names no rule.
+  if (UNDECODABLE_RULE.test(path)) return <RulePage key={path} id={null} />;
   return null;
 }

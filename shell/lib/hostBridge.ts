@@ -13,6 +13,9 @@ export interface PickedFile {
   name: string;
   mime: string;
   bytes: Uint8Array;
+  /** Set when the file is larger than `max_bytes`: it was not read and `bytes` is empty. */
+  too_large?: boolean;
+  size?: number;
 }
 
 export interface FileFilter {
@@ -24,6 +27,8 @@ export interface PickOptions {
   extensions?: string[];
   multiple?: boolean;
   title?: string;
+  /** Larger files are answered with `too_large` instead of being read. */
+  max_bytes?: number;
 }
 
 const DEFAULT_EXTENSIONS = ["pdf", "jpg", "jpeg", "png", "webp", "txt"];
@@ -61,20 +66,25 @@ export async function pickFiles(options: PickOptions = {}): Promise<PickedFile[]
   const extensions = options.extensions ?? DEFAULT_EXTENSIONS;
   const multiple = options.multiple ?? true;
   if (hostPresent()) {
-    const picked = await call<{ name: string; mime: string; bytes_b64: string }[]>("pickFiles", {
-      extensions,
-      multiple,
-      title: options.title ?? "",
-    });
-    return picked.map((file) => ({ name: file.name, mime: file.mime, bytes: base64ToBytes(file.bytes_b64) }));
+    const picked = await call<{ name: string; mime: string; bytes_b64: string; size?: number; too_large?: boolean }[]>(
+      "pickFiles",
+      { extensions, multiple, title: options.title ?? "", ...(options.max_bytes !== undefined ? { max_bytes: options.max_bytes } : {}) },
+    );
+    return picked.map((file) =>
+      file.too_large
+        ? { name: file.name, mime: file.mime, bytes: new Uint8Array(), too_large: true, size: file.size }
+        : { name: file.name, mime: file.mime, bytes: base64ToBytes(file.bytes_b64) },
+    );
   }
   const files = await browserFileChooser(extensions, multiple);
   return Promise.all(
-    files.map(async (file) => ({
-      name: file.name,
-      mime: file.type || mediaTypeOf(file.name),
-      bytes: new Uint8Array(await file.arrayBuffer()),
-    })),
+    files.map(async (file) => {
+      const mime = file.type || mediaTypeOf(file.name);
+      // The size is known without reading: a huge file never enters memory.
+      if (options.max_bytes !== undefined && file.size > options.max_bytes)
+        return { name: file.name, mime, bytes: new Uint8Array(), too_large: true, size: file.size };
+      return { name: file.name, mime, bytes: new Uint8Array(await file.arrayBuffer()) };
+    }),
   );
 }
 

@@ -75,6 +75,20 @@ export function formatVndRounded(amount: number): string {
   return formatMoney(Math.round(amount / 1000) * 1000, "VND");
 }
 
+/**
+ * A budget amount as the estimate shows it. Ends less than 1 apart read as one exact amount (VND
+ * to the nearest 1,000, other currencies as they are); a range rounds its ends more coarsely (VND
+ * to the nearest 100,000, others to the nearest 10), since an estimate is no more precise than
+ * that: "<low> – <high>".
+ */
+export function formatBudgetRange(low: number, high: number, currency: string): string {
+  const vnd = currency === "VND";
+  if (Math.abs(high - low) < 1) return formatMoney(vnd ? Math.round(low / 1000) * 1000 : low, currency);
+  const step = vnd ? 100000 : 10;
+  const end = (amount: number) => formatMoney(Math.round(amount / step) * step, currency);
+  return `${end(low)} – ${end(high)}`;
+}
+
 /** "Quy đổi theo tỷ giá tham khảo ngày dd/mm/yyyy, không phải tỷ giá giao dịch." */
 export function ratesNote(date: string = referenceRates.as_of): string {
   const shown = /^\d{4}-\d{2}-\d{2}/.test(date) ? formatDate(date) : date;

@@ -8,11 +8,16 @@ export interface FieldProps {
   optional?: boolean;
   /** The control's id; without it the field's label wraps the control. */
   htmlFor?: string;
+  /**
+   * The field holds a group of buttons (Segmented, ChipSelect) that names itself: the caption is
+   * not a <label>, which would attach to the first button, rename it and press it when clicked.
+   */
+  group?: boolean;
   class?: string;
   children?: ComponentChildren;
 }
 
-export function Field({ label, hint, optional, htmlFor, class: className, children }: FieldProps) {
+export function Field({ label, hint, optional, htmlFor, group, class: className, children }: FieldProps) {
   const caption = (
     <span class="field-label">
       {label}
@@ -21,6 +26,15 @@ export function Field({ label, hint, optional, htmlFor, class: className, childr
   );
   const hintLine = hint && <span class="field-hint">{hint}</span>;
   const classes = className ? `field ${className}` : "field";
+  if (group) {
+    return (
+      <div class={classes}>
+        {caption}
+        {children}
+        {hintLine}
+      </div>
+    );
+  }
   if (htmlFor) {
     return (
       <div class={classes}>

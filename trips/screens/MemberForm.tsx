@@ -125,7 +125,7 @@ export function MemberForm(props: { member: Member | null; tripId: string; onClo
             />
           </Field>
         </div>
-        <Field label="Loại hộ chiếu">
+        <Field label="Loại hộ chiếu" group>
           <Segmented
             ariaLabel="Loại hộ chiếu"
             value={draft.passport_type ?? "ordinary"}

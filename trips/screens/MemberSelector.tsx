@@ -11,7 +11,7 @@ export function useChosenMember(context: TripContext): { chosen?: MemberAssessme
   if (context.members.length <= 1) return { chosen, selector: null };
   const options = context.members.map((member) => ({ value: member.id, label: member.display_name }));
   const selector = (
-    <Field label="Thành viên" class="trip-member-select">
+    <Field label="Thành viên" group class="trip-member-select">
       <Segmented ariaLabel="Thành viên" value={chosen?.member.id ?? ""} options={options} onChange={setMemberId} />
     </Field>
   );

@@ -85,7 +85,7 @@ export function NewTripDialog({ open, onClose }: { open: boolean; onClose: () =>
               onChange={(event) => set("purpose", event.currentTarget.value)}
             />
           </Field>
-          <Field label="Hình thức">
+          <Field label="Hình thức" group>
             <Segmented ariaLabel="Hình thức" value={form.trip_style} options={STYLES} onChange={(v) => set("trip_style", v)} />
           </Field>
         </div>

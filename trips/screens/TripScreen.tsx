@@ -8,15 +8,22 @@ import { call } from "../../shell/rpc";
 import { Notice, PageFrame, ProgressBar, SmartLink } from "../../shell/ui";
 import { loadOnChange } from "../../store/screens/loadOnChange";
 import { BookingsTab, FLIGHT_KINDS, HOTEL_KINDS } from "./BookingsTab";
+import { BudgetTab } from "./BudgetTab";
 import { useCountryLabels } from "./countryLabels";
 import { CustomsTab } from "./CustomsTab";
+import { EmergencyTab } from "./EmergencyTab";
 import { ItineraryTab } from "./ItineraryTab";
 import { MembersTab } from "./MembersTab";
 import { OverviewTab } from "./OverviewTab";
+import { PackingTab } from "./PackingTab";
+import { PackTab } from "./PackTab";
+import { ShareTripAction } from "./ShareTripDialog";
+import { SimTab } from "./SimTab";
 import { TimelineTab } from "./TimelineTab";
 import { datesLine, destinationsLine, TRIP_TABS } from "./tripLogic";
 import type { TripContext } from "./types";
 import { VisaTab } from "./VisaTab";
+import { WeatherTab } from "./WeatherTab";
 import "./trips.css";
 import "./tripRecords.css";
 
@@ -25,10 +32,16 @@ const BODIES: Record<string, (props: { context: TripContext }) => JSX.Element | 
   visa: VisaTab,
   timeline: TimelineTab,
   customs: CustomsTab,
+  emergency: EmergencyTab,
   members: MembersTab,
   flights: ({ context }) => <BookingsTab context={context} kinds={FLIGHT_KINDS} />,
   hotels: ({ context }) => <BookingsTab context={context} kinds={HOTEL_KINDS} />,
   itinerary: ItineraryTab,
+  budget: BudgetTab,
+  weather: WeatherTab,
+  packing: PackingTab,
+  sim: SimTab,
+  pack: PackTab,
 };
 
 export function TripScreen({ id, tab }: { id: string; tab: string }) {
@@ -63,11 +76,14 @@ export function TripScreen({ id, tab }: { id: string; tab: string }) {
       title={trip.title}
       description={line}
       actions={
-        <div class="trip-readiness">
-          <span class="trip-readiness-label">Sẵn sàng</span>
-          <span class="trip-readiness-value">{readiness.pct}%</span>
-          <ProgressBar value={readiness.pct} tone={readiness.pct >= 100 ? "ok" : "brand"} label="Mức sẵn sàng" />
-        </div>
+        <>
+          <ShareTripAction tripId={trip.id} />
+          <div class="trip-readiness">
+            <span class="trip-readiness-label">Sẵn sàng</span>
+            <span class="trip-readiness-value">{readiness.pct}%</span>
+            <ProgressBar value={readiness.pct} tone={readiness.pct >= 100 ? "ok" : "brand"} label="Mức sẵn sàng" />
+          </div>
+        </>
       }
     >
       <nav class="trip-tabs" aria-label="Mục chuyến đi">

@@ -7,6 +7,7 @@ import { call } from "../../shell/rpc";
 import { Badge, Button, Card, EmptyState, IconSuitcase, LinkButton, Notice, PageFrame, SmartLink, Spinner } from "../../shell/ui";
 import { loadOnChange } from "../../store/screens/loadOnChange";
 import { useCountryLabels } from "./countryLabels";
+import { ImportTripAction } from "./ImportTripDialog";
 import { NewTripDialog } from "./NewTripDialog";
 import { datesLine, destinationsLine, type LabelOf } from "./tripLogic";
 import type { Trip, TripSummary } from "./types";
@@ -49,6 +50,7 @@ export function TripsList() {
           <Button variant="ghost" onClick={() => setShowArchived(!showArchived)}>
             {showArchived ? "Ẩn đã lưu trữ" : "Hiện đã lưu trữ"}
           </Button>
+          <ImportTripAction onProblem={setProblem} />
           <Button onClick={openDialog}>Chuyến đi mới</Button>
         </>
       }

@@ -10,9 +10,10 @@ import { useWorldPickList } from "../../shell/lib/countries";
 import { call } from "../../shell/rpc";
 import { Notice } from "../../shell/ui";
 import { useChosenMember } from "./MemberSelector";
+import { type SaveAnswer } from "./recordLabels";
 import { RouteEditor } from "./RouteEditor";
 import { memberFromProfile, profileOf, tripFromProfile } from "./visaEdits";
-import type { MemberAssessment, TripContext } from "./types";
+import type { Member, MemberAssessment, TripContext } from "./types";
 
 export function VisaTab({ context }: { context: TripContext }) {
   const { chosen, selector } = useChosenMember(context);
@@ -23,7 +24,12 @@ export function VisaTab({ context }: { context: TripContext }) {
   const save = async (entry: MemberAssessment, next: TravellerProfile) => {
     setProblem(null);
     try {
-      await call("putRecord", { table: "members", record: memberFromProfile(entry.member, next) });
+      // Through the core's member check: an answer outside its limits (an age of 150, a
+      // passport expiry with a five-digit year) is refused with its message, never stored.
+      const answer = await call<SaveAnswer<Member>>("saveMember", {
+        member: memberFromProfile(entry.member, next),
+      });
+      if (!answer.ok) return setProblem(answer.error_vi);
       const trip = tripFromProfile(context.trip, next);
       if (trip) await call("updateTrip", { trip });
     } catch (error) {
