@@ -42,4 +42,44 @@ std::optional<std::vector<std::string>> testOllama(const host::HttpClient& http,
   return names;
 }
 
+std::string ollamaChatUrl(std::string_view base_url) {
+  std::string url(base_url);
+  if (!url.empty() && url.back() == '/') url.pop_back();
+  return url + "/api/chat";
+}
+
+Result<std::string> askOllama(const host::HttpClient& http, std::string_view base_url,
+                              std::string_view model, const PromptPair& prompt,
+                              std::shared_ptr<host::CancelFlag> cancel) {
+  Json body{{"model", model},
+            {"stream", false},
+            {"options", {{"temperature", 0.2}}},
+            {"messages",
+             Json::array({Json{{"role", "system"}, {"content", prompt.system}},
+                          Json{{"role", "user"}, {"content", prompt.user}}})}};
+  host::HttpRequest request;
+  request.url = ollamaChatUrl(base_url);
+  request.method = "POST";
+  request.headers = {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+  request.body = dumpJson(body);
+  request.start_timeout = kModelTimeout;
+  request.stall_timeout = kModelTimeout;
+  request.max_body = kMaxModelAnswer;
+  request.cancel = std::move(cancel);
+  auto response = http.fetch(request);
+  if (!response) return makeError(response.error().code, host::httpErrorVi(response.error()));
+  if (response->status < 200 || response->status > 299)
+    return makeError("http_status", "Ollama HTTP " + std::to_string(response->status));
+
+  auto parsed = parseJson(response->body);
+  if (!parsed) return makeError("bad_json", "Ollama trả về dữ liệu không đọc được.");
+  const Json& answer = *parsed;
+  if (!answer.is_object()) return std::string();
+  auto message = answer.find("message");
+  if (message == answer.end() || !message->is_object()) return std::string();
+  auto content = message->find("content");
+  if (content == message->end() || !content->is_string()) return std::string();
+  return content->get<std::string>();
+}
+
 }  // namespace korvane::advisor

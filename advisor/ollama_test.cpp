@@ -128,5 +128,84 @@ TEST_F(OllamaTest, RpcAnswersLaterWithNamesOrNull) {
   core.stop();
 }
 
+// A fake chat service that keeps the last request and answers as each case sets.
+class OllamaChatTest : public ::testing::Test {
+ protected:
+  OllamaChatTest() {
+    service.server.Post("/api/chat", [this](const httplib::Request& req, httplib::Response& res) {
+      target = req.target;
+      content_type = req.get_header_value("Content-Type");
+      sent = req.body;
+      res.status = status;
+      res.set_content(body, "application/json");
+    });
+    service.start();
+    client = std::make_unique<host::HttpClient>(host::AllowList::standardWith({service.origin()}));
+  }
+
+  Result<std::string> ask(const std::string& url) {
+    return askOllama(*client, url, "qwen2.5:7b", PromptPair{"Quy tắc", "CÂU HỎI: Có cần visa?"});
+  }
+
+  std::string body = R"({"model":"qwen2.5:7b","message":{"role":"assistant","content":"Chào bạn."}})";
+  int status = 200;
+  std::string target, content_type, sent;
+  testing::LoopbackServer service;
+  std::unique_ptr<host::HttpClient> client;
+};
+
+TEST_F(OllamaChatTest, PostsTheChatBodyAndReturnsTheMessageContent) {
+  for (const std::string& url : {service.url(), service.url("/")}) {
+    auto answer = ask(url);
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ(*answer, "Chào bạn.");
+    EXPECT_EQ(target, "/api/chat");
+    EXPECT_EQ(content_type, "application/json");
+    auto request = parseJson(sent);
+    ASSERT_TRUE(request) << sent;
+    EXPECT_EQ(*request,
+              (Json{{"model", "qwen2.5:7b"},
+                    {"stream", false},
+                    {"options", {{"temperature", 0.2}}},
+                    {"messages", Json::array({{{"role", "system"}, {"content", "Quy tắc"}},
+                                              {{"role", "user"},
+                                               {"content", "CÂU HỎI: Có cần visa?"}}})}}));
+  }
+  EXPECT_EQ(ollamaChatUrl("http://127.0.0.1:11434/"), "http://127.0.0.1:11434/api/chat");
+}
+
+TEST_F(OllamaChatTest, AnswerWithoutAMessageIsEmpty) {
+  for (const char* answer : {R"({})", R"({"message":null})", R"({"message":{"role":"assistant"}})",
+                             R"({"message":{"content":7}})", R"([])"}) {
+    body = answer;
+    auto got = ask(service.url());
+    ASSERT_TRUE(got) << answer;
+    EXPECT_EQ(*got, "") << answer;
+  }
+}
+
+TEST_F(OllamaChatTest, FailuresCarryTheStatusOrTheClientsVietnameseError) {
+  for (int code : {503, 404, 500}) {
+    status = code;
+    auto answer = ask(service.url());
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().message, "Ollama HTTP " + std::to_string(code));
+  }
+  status = 200;
+  body = "<html>";
+  EXPECT_FALSE(ask(service.url()));
+
+  body = std::string(kMaxModelAnswer + 1, ' ');
+  EXPECT_EQ(ask(service.url()).error().message, "dữ liệu tải về quá lớn");
+
+  // An address off the allow-list is never asked.
+  int hits = service.hits.load();
+  host::HttpClient standard;
+  auto off_list = askOllama(standard, service.url(), "m", PromptPair{"s", "u"});
+  ASSERT_FALSE(off_list);
+  EXPECT_EQ(off_list.error().message, "địa chỉ không nằm trong danh sách được phép");
+  EXPECT_EQ(service.hits.load(), hits);
+}
+
 }  // namespace
 }  // namespace korvane::advisor
