@@ -119,7 +119,8 @@ test("a basic guide names its date and has no cities; an unknown slug finds noth
 test("a rule page lists every version newest first, the viewed one outlined, by plain or escaped id", async ({ page, preview }) => {
   for (const id of [THA_VISA, encodeURIComponent(THA_VISA).replace(/\./g, "%2E")]) {
     await open(page, preview, `/rules/${id}`);
-    await expect(page.locator("code.rule-id")).toHaveText(THA_VISA);
+    // As drawn, not only as stored: ids are case-sensitive, the eyebrow's capitals must not apply.
+    await expect(page.locator("code.rule-id")).toHaveText(THA_VISA, { useInnerText: true });
     await expect(page.getByRole("heading", { name: "Miễn visa 30 ngày", level: 1 })).toBeVisible();
     await expect(page.getByRole("heading", { name: "Lịch sử phiên bản", level: 2 })).toBeVisible();
     const cards = versions(page);
