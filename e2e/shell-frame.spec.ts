@@ -64,9 +64,13 @@ test("the advisor entry follows ai_mode, and /advisor routes either way", async 
   await open(page, preview, "/advisor");
   await expect(nav(page).getByRole("link", { name: "Trợ lý AI" })).toHaveCount(0);
   await expect(page.getByRole("heading", { level: 1, name: "Trợ lý AI" })).toBeVisible();
-  // Saving settings announces a change; the sidebar shows the entry without a reload.
-  await rpc(preview, page, "saveSettings", { settings: { ai_mode: "local" } });
-  await expect(nav(page).getByRole("link", { name: "Trợ lý AI" })).toBeVisible();
+  // Saving settings announces a change; the sidebar shows the entry without a reload. The
+  // preview's event stream may still be connecting when the first save is announced, so the
+  // (idempotent) save is repeated until an announcement arrives; the page is never reloaded.
+  await expect(async () => {
+    await rpc(preview, page, "saveSettings", { settings: { ai_mode: "local" } });
+    await expect(nav(page).getByRole("link", { name: "Trợ lý AI" })).toBeVisible({ timeout: 1000 });
+  }).toPass();
   await expect(currentEntries(page)).toHaveText(["Trợ lý AI"]);
   await rpc(preview, page, "saveSettings", { settings: { ai_mode: "off" } });
   await expect(nav(page).getByRole("link", { name: "Trợ lý AI" })).toHaveCount(0);
