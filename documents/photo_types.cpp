@@ -1,7 +1,6 @@
 #include "documents/photo_types.h"
 
 #include <array>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <unordered_map>
@@ -314,26 +313,18 @@ const PhotoType* initialPhotoType(const PhotoTypes& types, std::span<const Json>
 }
 
 int runValidatePhotoTypes(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "usage: korvane-tool validate --kind photo-types FILE\n";
-    return 2;
-  }
-  std::ifstream in(args[0], std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    err << "cannot read " << args[0] << "\n";
-    return 1;
-  }
-  PhotoTypesValidation validation = validatePhotoTypesText(text.str());
-  for (const r::Issue& issue : validation.issues)
-    out << r::oneLine(issue.path) << ": " << r::oneLine(issue.message) << '\n';
-  if (validation.dataset) {
-    err << args[0] << ": valid (" << validation.dataset->source_registry.size() << " sources, "
-        << validation.dataset->specs.size() << " photo types)\n";
-    return 0;
-  }
-  return 1;
+  return r::runValidateDataset(
+      args, "photo-types",
+      [](const std::string& text) {
+        auto validation = validatePhotoTypesText(text);
+        r::DatasetCheck check{std::move(validation.issues), std::nullopt};
+        if (validation.dataset)
+          check.summary = std::to_string(validation.dataset->source_registry.size()) +
+                          " sources, " + std::to_string(validation.dataset->specs.size()) +
+                          " photo types";
+        return check;
+      },
+      out, err);
 }
 
 }  // namespace korvane::documents

@@ -125,4 +125,24 @@ int runValidateCommand(std::span<const std::string> paths, std::ostream& out, st
   return failed == 0 ? 0 : 1;
 }
 
+int runValidateDataset(std::span<const std::string> args, std::string_view kind,
+                       const std::function<DatasetCheck(const std::string& text)>& check,
+                       std::ostream& out, std::ostream& err) {
+  if (args.size() != 1) {
+    err << "usage: korvane-tool validate --kind " << kind << " FILE\n";
+    return 2;
+  }
+  std::string text;
+  if (!readFile(args[0], text)) {
+    err << "cannot read " << args[0] << "\n";
+    return 1;
+  }
+  DatasetCheck result = check(text);
+  for (const Issue& issue : result.issues)
+    out << oneLine(issue.path) << ": " << oneLine(issue.message) << '\n';
+  if (!result.summary) return 1;
+  err << args[0] << ": valid (" << *result.summary << ")\n";
+  return 0;
+}
+
 }  // namespace korvane::rules

@@ -1,5 +1,6 @@
 #include "trips/budget_rpc.h"
 
+#include "base/now_param.h"
 #include <cmath>
 
 #include "engine/assess.h"
@@ -37,13 +38,6 @@ Result<r::CostStyle> styleParam(const Json& params) {
   auto style = text ? r::parseEnum<r::CostStyle>(*text) : std::nullopt;
   if (!style) return badParams("\"profile\" must be saving, balanced, comfort or premium");
   return *style;
-}
-
-Result<Instant> nowParam(const Json& params) {
-  if (!has(params, "now")) return nowInstant();
-  if (params["now"].is_string())
-    if (auto stamp = parseTimestamp(params["now"].get<std::string>())) return *stamp;
-  return badParams("\"now\" must be a UTC time stamp");
 }
 
 Result<EstimateRequest> requestOf(const Json& params) {

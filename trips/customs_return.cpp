@@ -1,8 +1,6 @@
 #include "trips/customs_return.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 
 #include "engine/provenance.h"
@@ -118,28 +116,19 @@ Json returnCustomsJson(const ReturnCustomsSet& set, std::string_view query, Inst
   return Json{{"compiled_at", set.dataset().compiled_at}, {"rows", std::move(rows)}};
 }
 
-int runValidateReturnCustoms(std::span<const std::string> args, std::ostream& out,
-                             std::ostream& err) {
-  if (args.size() != 1) {
-    err << "usage: korvane-tool validate --kind return-customs FILE\n";
-    return 2;
-  }
-  std::ifstream in(args[0], std::ios::binary);
-  std::stringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    err << "cannot read " << args[0] << "\n";
-    return 1;
-  }
-  ReturnCustomsValidation validation = validateReturnCustomsText(text.str());
-  for (const r::Issue& issue : validation.issues)
-    out << rules::oneLine(issue.path) << ": " << rules::oneLine(issue.message) << '\n';
-  if (validation.dataset) {
-    err << args[0] << ": valid (" << validation.dataset->source_registry.size() << " sources, "
-        << validation.dataset->customs.size() << " rules)\n";
-    return 0;
-  }
-  return 1;
+int runValidateReturnCustoms(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  return r::runValidateDataset(
+      args, "return-customs",
+      [](const std::string& text) {
+        auto validation = validateReturnCustomsText(text);
+        r::DatasetCheck check{std::move(validation.issues), std::nullopt};
+        if (validation.dataset)
+          check.summary = std::to_string(validation.dataset->source_registry.size()) +
+                          " sources, " + std::to_string(validation.dataset->customs.size()) +
+                          " rules";
+        return check;
+      },
+      out, err);
 }
 
 }  // namespace korvane::trips

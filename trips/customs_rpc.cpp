@@ -1,5 +1,6 @@
 #include "trips/customs_rpc.h"
 
+#include "base/now_param.h"
 #include "trips/customs.h"
 #include "trips/customs_return.h"
 
@@ -13,15 +14,6 @@ Result<std::string> textParam(const Json& params, const char* name) {
   if (!params[name].is_string())
     return makeError("bad_params", std::string(name) + " must be text");
   return params[name].get<std::string>();
-}
-
-Result<Instant> nowParam(const Json& params) {
-  if (!params.is_object() || !params.contains("now") || params["now"].is_null())
-    return nowInstant();
-  auto stamp = params["now"].is_string() ? parseTimestamp(params["now"].get<std::string>())
-                                         : Result<Instant>(makeError("bad_params", ""));
-  if (!stamp) return makeError("bad_params", "now must be a UTC time stamp");
-  return *stamp;
 }
 
 }  // namespace

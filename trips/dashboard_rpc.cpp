@@ -1,5 +1,6 @@
 #include "trips/dashboard_rpc.h"
 
+#include "base/now_param.h"
 #include "trips/alerts.h"
 #include "trips/dashboard.h"
 
@@ -8,13 +9,6 @@ namespace {
 
 Error badParams(std::string message) {
   return makeError("bad_params", std::move(message));
-}
-
-Result<Instant> nowOf(const Json& params) {
-  if (!params.contains("now") || params["now"].is_null()) return nowInstant();
-  if (params["now"].is_string())
-    if (auto stamp = parseTimestamp(params["now"].get<std::string>())) return *stamp;
-  return badParams("invalid params: \"now\" must be a UTC time stamp");
 }
 
 Result<std::vector<std::string>> idsOf(const Json& params) {
@@ -34,14 +28,14 @@ Result<std::vector<std::string>> idsOf(const Json& params) {
 
 void registerDashboardMethods(api::Dispatcher& dispatcher, Trips& trips) {
   dispatcher.add("generateAlerts", [&trips](const Json& params) -> Result<Json> {
-    auto now = nowOf(params);
+    auto now = nowParam(params);
     if (!now) return now.error();
     auto count = generateAlerts(trips, *now);
     if (!count) return count.error();
     return Json(*count);
   });
   dispatcher.add("dashboardData", [&trips](const Json& params) -> Result<Json> {
-    auto now = nowOf(params);
+    auto now = nowParam(params);
     if (!now) return now.error();
     return dashboardData(trips, *now);
   });

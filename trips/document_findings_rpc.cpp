@@ -1,5 +1,6 @@
 #include "trips/document_findings_rpc.h"
 
+#include "base/now_param.h"
 #include "trips/document_findings.h"
 
 namespace korvane::trips {
@@ -7,18 +8,10 @@ namespace {
 
 Error badParams(std::string message) { return makeError("bad_params", std::move(message)); }
 
-Result<Instant> nowOf(const Json& params) {
-  auto it = params.find("now");
-  if (it == params.end() || it->is_null()) return nowInstant();
-  if (it->is_string())
-    if (auto stamp = parseTimestamp(it->get<std::string>())) return *stamp;
-  return badParams("invalid params: \"now\" must be a UTC time stamp");
-}
-
 Result<Json> findingsOf(Trips& trips, documents::Vault& vault, const Json& params) {
   if (!params.is_object() || !params.contains("trip_id") || !params["trip_id"].is_string())
     return badParams("invalid params: \"trip_id\" must be a string");
-  auto now = nowOf(params);
+  auto now = nowParam(params);
   if (!now) return now.error();
   const std::string trip_id = params["trip_id"].get<std::string>();
   auto trip = trips.getTrip(trip_id);

@@ -1,5 +1,6 @@
 #include "trips/packing_rpc.h"
 
+#include "base/now_param.h"
 #include "trips/packing.h"
 #include "trips/records.h"
 
@@ -43,13 +44,6 @@ Result<std::int64_t> boundedInteger(const Json& params, const char* name, std::i
     return badParams(std::string("\"") + name + "\" must be a whole number from " +
                      std::to_string(low) + " to " + std::to_string(high));
   return *value;
-}
-
-Result<Instant> nowParam(const Json& params) {
-  if (!present(params, "now")) return nowInstant();
-  if (params["now"].is_string())
-    if (auto stamp = parseTimestamp(params["now"].get<std::string>())) return *stamp;
-  return badParams("\"now\" must be a UTC time stamp");
 }
 
 // The user's choices shared by both list methods.

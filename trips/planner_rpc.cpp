@@ -1,5 +1,6 @@
 #include "trips/planner_rpc.h"
 
+#include "base/now_param.h"
 #include <memory>
 
 #include "engine/profile.h"
@@ -14,14 +15,6 @@ namespace r = rules;
 // A comparison table shows a handful of columns; the bound keeps one call from assessing
 // thousands of repeated codes.
 constexpr std::size_t kMaxCompareCodes = 20;
-
-Result<Instant> nowParam(const Json& params) {
-  if (!params.contains("now") || params["now"].is_null()) return nowInstant();
-  auto stamp = params["now"].is_string() ? parseTimestamp(params["now"].get<std::string>())
-                                         : Result<Instant>(makeError("bad_params", ""));
-  if (!stamp) return makeError("bad_params", "now must be a UTC time stamp");
-  return *stamp;
-}
 
 Result<std::vector<std::string>> codesParam(const Json& params) {
   const char* message = "codes must be a list of at most 20 ISO3 codes";

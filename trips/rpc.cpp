@@ -1,5 +1,6 @@
 #include "trips/rpc.h"
 
+#include "base/now_param.h"
 #include "engine/airports.h"
 #include "trips/bookings.h"
 #include "trips/itinerary.h"
@@ -11,14 +12,6 @@ namespace {
 
 Error badParams(std::string message) {
   return makeError("bad_params", std::move(message));
-}
-
-Result<Instant> nowOf(const Json& params) {
-  if (!params.is_object() || !params.contains("now") || params["now"].is_null())
-    return nowInstant();
-  if (params["now"].is_string())
-    if (auto stamp = parseTimestamp(params["now"].get<std::string>())) return *stamp;
-  return badParams("invalid params: \"now\" must be a UTC time stamp");
 }
 
 // An optional text member: absent or null reads as empty; another type is refused.
@@ -125,14 +118,14 @@ void registerTripMethods(api::Dispatcher& dispatcher, Trips& trips) {
   dispatcher.add("tripContext", [&trips](const Json& params) -> Result<Json> {
     auto id = requireString(params, "trip_id");
     if (!id) return id.error();
-    auto now = nowOf(params);
+    auto now = nowParam(params);
     if (!now) return now.error();
     return optionalAnswer(trips.tripContext(*id, *now));
   });
   dispatcher.add("tripTimeline", [&trips](const Json& params) -> Result<Json> {
     auto id = requireString(params, "trip_id");
     if (!id) return id.error();
-    auto now = nowOf(params);
+    auto now = nowParam(params);
     if (!now) return now.error();
     auto member = optionalText(params, "member_id");
     if (!member) return member.error();
