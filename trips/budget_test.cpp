@@ -332,7 +332,9 @@ TEST(BudgetShipped, GuidesAndVisaFreeStays) {
     const bool ranges = adapter.travel_knowledge.budget_ranges.has_value();
     const bool is_full = adapter.meta.coverage_level == rules::CoverageLevel::kFull;
     EXPECT_EQ(ranges, is_full) << adapter.country.iso3;
-    if (ranges) EXPECT_EQ(adapter.travel_knowledge.budget_ranges->currency, "USD");
+    if (ranges) {
+      EXPECT_EQ(adapter.travel_knowledge.budget_ranges->currency, "USD");
+    }
     (is_full ? full : basic) += 1;
     schengen += adapter.country.schengen;
   }
