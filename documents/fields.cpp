@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -156,6 +157,28 @@ void setNameFromLabel(Json& fields, const Regex& pattern, std::string_view text,
   if (!name.empty()) fields["passenger_names"] = Json::array({std::string(name)});
 }
 
+// "Sum insured: EUR 30.000" also fits the insured-person label, and it often comes first on a
+// certificate: a name that is only a currency code is the sum's, so the next label is read.
+bool isCurrencyWord(std::string_view name) {
+  for (std::string_view code : {"EUR", "USD", "VND"}) {
+    if (name.size() != code.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < code.size(); ++i)
+      same = same && std::toupper(static_cast<unsigned char>(name[i])) == code[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+void setInsuredName(Json& fields, const Regex& pattern, std::string_view text) {
+  for (const RegexMatch& match : pattern.findAll(text, kValid)) {
+    std::string_view name = trimSpace(match.group(text, 3));
+    if (name.empty() || isCurrencyWord(name)) continue;
+    fields["passenger_names"] = Json::array({std::string(name)});
+    return;
+  }
+}
+
 void addMrzFields(Json& fields, std::string_view text, int current_year) {
   auto mrz = findMrz(text, current_year);
   if (!mrz) return;
@@ -226,7 +249,7 @@ void addInsuranceFields(Json& fields, std::string_view text,
       fields["coverage_amount"] =
           Json{{"amount", numberJson(*amount)}, {"currency", upperCase(currency)}};
   }
-  setNameFromLabel(fields, kInsured, text, 3);
+  setInsuredName(fields, kInsured, text);
 }
 
 void addVisaFields(Json& fields, std::string_view text, const std::vector<std::string>& dates) {

@@ -148,6 +148,13 @@ TEST(DocumentFields, InsurancePeriodAndPerson) {
   EXPECT_EQ(fields["coverage_amount"], Json({{"amount", 30000}, {"currency", "EUR"}}));
   EXPECT_EQ(fields["passenger_names"], Json({"Tran Thi Binh"}));
 
+  // The sum's label comes first: its currency is not taken for the insured person's name.
+  Json sum_first = extractFields(
+      "insurance", "Sum insured: EUR 30.000\nInsured person: Tran Thi Binh\n", kYear);
+  EXPECT_EQ(sum_first["passenger_names"], Json({"Tran Thi Binh"}));
+  EXPECT_FALSE(extractFields("insurance", "Sum insured: EUR 30.000", kYear)
+                   .contains("passenger_names"));
+
   // Vietnamese wording; no period: the text's first and second dates.
   Json vi = extractFields("insurance", "Bảo hiểm từ 01/10/2026 đến 15/10/2026", kYear);
   EXPECT_EQ(vi["coverage_start"], "2026-10-01");
