@@ -148,7 +148,7 @@ Result<std::string> Claude::ask(std::string_view api_key, std::string_view cloud
     }
     milliseconds wait = asked.value_or(kFirstBackoff * (1 << attempt));
     while (wait > milliseconds::zero()) {
-      if (cancel && cancel->cancelled()) break;
+      if ((cancel && cancel->cancelled()) || http_.closing()) break;
       milliseconds slice = std::min(wait, kWaitSlice);
       sleep_(slice);
       wait -= slice;

@@ -172,6 +172,19 @@ TEST_F(ClaudeTest, RetriesHonourRetryAfterUpToTheCap) {
   EXPECT_EQ(waited, 2000ms + kMaxRetryAfter);
 }
 
+TEST_F(ClaudeTest, ShuttingDownEndsTheWaitBeforeARetry) {
+  play({{429, "{}", {{"retry-after", "60"}}}});
+  // The program closes its HTTP client while the back-end waits out the server's minute.
+  Claude closing(*http, api.url(), [this](milliseconds wait) {
+    waited += wait;
+    http->cancelAll();
+  });
+  auto answer = closing.ask(kKey, "claude-x", PromptPair{"Hệ thống", "CÂU HỎI: Có cần visa?"});
+  ASSERT_FALSE(answer);
+  EXPECT_LT(waited, 60s);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(ClaudeTest, OverloadTwiceThenAnAnswerSucceedsAfterTheBackOff) {
   play({{529, R"({"type":"error"})"},
         {529, R"({"type":"error"})", {{"retry-after", "soon"}}},

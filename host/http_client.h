@@ -87,6 +87,8 @@ class HttpClient {
                          std::shared_ptr<CancelFlag> cancel = nullptr) const;
 
   void cancelAll() const { closing_->cancel(); }
+  // True once cancelAll() was called: callers waiting between requests stop waiting.
+  bool closing() const { return closing_->cancelled(); }
 
   const AllowList& allowList() const { return allow_list_; }
 
