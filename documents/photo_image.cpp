@@ -191,6 +191,20 @@ Result<PhotoFile> fileFrom(const Pix* canvas, int dpi, std::optional<int> max_kb
   return file;
 }
 
+// Whether every chunk after the PNG signature lies within the bytes, up to IEND. libpng trusts a
+// chunk's stated length and allocates and clears that much before finding the data missing: a
+// few hundred bytes cost a gigabyte and seconds.
+bool pngChunksWithin(std::span<const std::uint8_t> bytes) {
+  std::size_t pos = 8;
+  while (bytes.size() - pos >= 12) {
+    std::uint32_t length = read32(bytes.data() + pos, false);
+    if (length > 0x7FFFFFFFu || length > bytes.size() - pos - 12) return false;
+    if (std::equal(bytes.data() + pos + 4, bytes.data() + pos + 8, "IEND")) return true;
+    pos += 12 + std::size_t(length);
+  }
+  return false;
+}
+
 }  // namespace
 
 void PixDeleter::operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -231,8 +245,10 @@ Result<PhotoImage> PhotoImage::decode(std::span<const std::uint8_t> bytes) {
   // Leptonica refuses a PNG cut short after its header, so the size it claims is read here.
   static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() >= 24 && std::equal(kPng, kPng + 8, bytes.data())) {
-    std::int64_t pw = read32(bytes.data() + 16, false), ph = read32(bytes.data() + 20, false);
-    if (pw * ph > kPhotoMaxPixels) return tooLarge(pw, ph);
+    // Unsigned: two 32-bit sides multiply past the signed 64-bit range.
+    std::uint64_t pw = read32(bytes.data() + 16, false), ph = read32(bytes.data() + 20, false);
+    if (pw * ph > std::uint64_t(kPhotoMaxPixels)) return tooLarge(pw, ph);
+    if (!pngChunksWithin(bytes)) return unreadable();
   }
   l_int32 format = 0, w = 0, h = 0, bps = 0, spp = 0, cmap = 0;
   if (pixReadHeaderMem(bytes.data(), bytes.size(), &format, &w, &h, &bps, &spp, &cmap) != 0) {
@@ -298,29 +314,81 @@ PixPtr whiteCanvas(int width, int height) {
 
 namespace {
 
-// Canvas pixels per image pixel; below 1 the source is first averaged down to that density,
-// from the preview copy when it holds enough detail.
+// What drawing reads: the full pixels, the preview copy, or a part of either averaged down. An
+// image point p lies at ((p.x − origin.x) × rx, (p.y − origin.y) × ry) in `pix`.
 struct DrawSource {
   PixPtr reduced;
   const Pix* pix = nullptr;
+  PhotoPoint origin;
+  double rx = 1, ry = 1;
 };
 
-DrawSource drawSource(const PhotoImage& image, double density) {
-  DrawSource source{nullptr, image.pixels()};
+// The image pixels under the frame, with room for the filters' footprint, clipped to the image;
+// empty when the frame shows none of it.
+struct ImageBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+ImageBox frameBox(const PhotoImage& image, const PhotoPlacement& placement, const PhotoType& type,
+                  double density) {
+  ImageBox box{1e300, 1e300, -1e300, -1e300};
+  for (PhotoPoint corner :
+       {PhotoPoint{0, 0}, PhotoPoint{type.width_mm, 0}, PhotoPoint{0, type.height_mm},
+        PhotoPoint{type.width_mm, type.height_mm}}) {
+    PhotoPoint at = toImage(placement, corner);
+    box.left = std::min(box.left, at.x), box.right = std::max(box.right, at.x);
+    box.top = std::min(box.top, at.y), box.bottom = std::max(box.bottom, at.y);
+  }
+  double margin = 2 + 2 / density;
+  box.left = std::max(0.0, box.left - margin), box.top = std::max(0.0, box.top - margin);
+  box.right = std::min(double(image.width()), box.right + margin);
+  box.bottom = std::min(double(image.height()), box.bottom + margin);
+  return box;
+}
+
+// Canvas pixels per image pixel (`density`); below 1 the part of the source under the frame is
+// first averaged down to that density, from the preview copy when it holds enough detail. Only
+// that part: a head filling a fifth of a 24-megapixel photo would otherwise cost the whole.
+DrawSource drawSource(const PhotoImage& image, const PhotoPlacement& placement,
+                      const PhotoType& type, double density) {
+  DrawSource source{nullptr, image.pixels(), {0, 0}, 1, 1};
   double preview_ratio = double(pixGetWidth(image.preview())) / image.width();
   if (image.preview() != image.pixels() && density <= preview_ratio) source.pix = image.preview();
   double source_ratio = double(pixGetWidth(source.pix)) / image.width();
-  if (density < source_ratio) {
-    source.reduced = shrink(source.pix, density / source_ratio);
-    source.pix = source.reduced.get();
+  source.rx = source_ratio;
+  source.ry = double(pixGetHeight(source.pix)) / image.height();
+  if (density >= source_ratio) return source;
+
+  ImageBox box = frameBox(image, placement, type, density);
+  if (box.empty() || !std::isfinite(box.left + box.right + box.top + box.bottom)) {
+    source.pix = nullptr;  // nothing of the photo shows: the frame stays white
+    return source;
   }
+  int sw = int(pixGetWidth(source.pix)), sh = int(pixGetHeight(source.pix));
+  int x0 = std::clamp(int(std::floor(box.left * source.rx)), 0, sw - 1);
+  int y0 = std::clamp(int(std::floor(box.top * source.ry)), 0, sh - 1);
+  int x1 = std::clamp(int(std::ceil(box.right * source.rx)), x0 + 1, sw);
+  int y1 = std::clamp(int(std::ceil(box.bottom * source.ry)), y0 + 1, sh);
+  PixPtr part;
+  if (x0 > 0 || y0 > 0 || x1 < sw || y1 < sh) {
+    BOX* rect = boxCreate(x0, y0, x1 - x0, y1 - y0);
+    part.reset(pixClipRectangle(mut(source.pix), rect, nullptr));
+    boxDestroy(&rect);
+  }
+  const Pix* from = part ? part.get() : source.pix;
+  source.reduced = shrink(from, density / source_ratio);
+  source.pix = source.reduced.get();
+  if (!source.pix) return source;
+  source.origin = {x0 / source.rx, y0 / source.ry};
+  source.rx *= double(pixGetWidth(source.pix)) / (x1 - x0);
+  source.ry *= double(pixGetHeight(source.pix)) / (y1 - y0);
   return source;
 }
 
-void drawFrom(Pix* canvas, const PhotoImage& image, const Pix* source,
+void drawFrom(Pix* canvas, const PhotoImage& image, const DrawSource& source,
               const PhotoPlacement& placement, const PhotoType& type, double px_per_mm,
               double left, double top) {
-  if (!source) return;
   int cw = static_cast<int>(pixGetWidth(canvas));
   int ch = static_cast<int>(pixGetHeight(canvas));
   // Canvas pixels whose centres lie inside the frame.
@@ -336,13 +404,12 @@ void drawFrom(Pix* canvas, const PhotoImage& image, const Pix* source,
     std::fill(out + std::size_t(y) * out_wpl + x_begin, out + std::size_t(y) * out_wpl + x_end,
               0xffffff00u);
   }
+  if (!source.pix) return;
 
-  int sw = static_cast<int>(pixGetWidth(source));
-  int sh = static_cast<int>(pixGetHeight(source));
-  double rx = double(sw) / image.width();
-  double ry = double(sh) / image.height();
-  const l_uint32* in = pixGetData(mut(source));
-  int in_wpl = pixGetWpl(source);
+  int sw = static_cast<int>(pixGetWidth(source.pix));
+  int sh = static_cast<int>(pixGetHeight(source.pix));
+  const l_uint32* in = pixGetData(mut(source.pix));
+  int in_wpl = pixGetWpl(source.pix);
 
   double c = std::cos(placement.rotation), s = std::sin(placement.rotation);
   double inv = 1 / placement.scale;
@@ -355,8 +422,8 @@ void drawFrom(Pix* canvas, const PhotoImage& image, const Pix* source,
       double ix = placement.pivot.x + (c * px + s * py) * inv;
       double iy = placement.pivot.y + (-s * px + c * py) * inv;
       if (!(ix >= 0 && iy >= 0 && ix < image.width() && iy < image.height())) continue;
-      double u = std::clamp(ix * rx - 0.5, 0.0, double(sw - 1));
-      double v = std::clamp(iy * ry - 0.5, 0.0, double(sh - 1));
+      double u = std::clamp((ix - source.origin.x) * source.rx - 0.5, 0.0, double(sw - 1));
+      double v = std::clamp((iy - source.origin.y) * source.ry - 0.5, 0.0, double(sh - 1));
       int x0 = static_cast<int>(u), y0 = static_cast<int>(v);
       int x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
       double fx = u - x0, fy = v - y0;
@@ -381,12 +448,12 @@ bool drawable(const Pix* canvas, const PhotoPlacement& placement, double px_per_
 void drawPhoto(Pix* canvas, const PhotoImage& image, const PhotoPlacement& placement,
                const PhotoType& type, double px_per_mm, double left, double top) {
   if (!drawable(canvas, placement, px_per_mm)) return;
-  DrawSource source = drawSource(image, placement.scale * px_per_mm);
-  drawFrom(canvas, image, source.pix, placement, type, px_per_mm, left, top);
+  DrawSource source = drawSource(image, placement, type, placement.scale * px_per_mm);
+  drawFrom(canvas, image, source, placement, type, px_per_mm, left, top);
 }
 
-PixPtr renderPhoto(const PhotoImage& image, const PhotoPlacement& placement,
-                   const PhotoType& type, double px_per_mm) {
+PixPtr renderPhoto(const PhotoImage& image, const PhotoPlacement& placement, const PhotoType& type,
+                   double px_per_mm) {
   PixPtr canvas = whiteCanvas(static_cast<int>(std::lround(type.width_mm * px_per_mm)),
                               static_cast<int>(std::lround(type.height_mm * px_per_mm)));
   if (canvas) drawPhoto(canvas.get(), image, placement, type, px_per_mm);
@@ -465,8 +532,8 @@ PhotoCheck backgroundVerdict(const BackgroundStats& stats, PhotoBackground backg
 
 Result<std::vector<std::uint8_t>> encodeJpegAt(const Pix* pix, int quality, int dpi) {
   if (!pix || pixGetDepth(pix) != 32 || pixGetWidth(pix) <= 0 || pixGetHeight(pix) <= 0 ||
-      pixGetWidth(pix) > JPEG_MAX_DIMENSION || pixGetHeight(pix) > JPEG_MAX_DIMENSION ||
-      dpi < 0 || dpi > 65535 || quality < 0 || quality > 100) {
+      pixGetWidth(pix) > JPEG_MAX_DIMENSION || pixGetHeight(pix) > JPEG_MAX_DIMENSION || dpi < 0 ||
+      dpi > 65535 || quality < 0 || quality > 100) {
     return encodeFailed();
   }
   unsigned char* buffer = nullptr;
@@ -505,18 +572,19 @@ Result<PhotoFile> sheetPhotoFile(const PhotoImage& image, const PhotoPlacement& 
   PhotoSheetLayout layout = photoSheetLayout(type);
   PixPtr sheet = whiteCanvas(1200, 1800);
   if (!sheet) return encodeFailed();
-  constexpr l_uint32 kFrameGrey = (0x9cu << L_RED_SHIFT) | (0xa3u << L_GREEN_SHIFT) |
-                                  (0xafu << L_BLUE_SHIFT);
+  constexpr l_uint32 kFrameGrey =
+      (0x9cu << L_RED_SHIFT) | (0xa3u << L_GREEN_SHIFT) | (0xafu << L_BLUE_SHIFT);
   l_uint32* data = pixGetData(sheet.get());
   int wpl = pixGetWpl(sheet.get());
   auto put = [&](int x, int y) {
     if (x >= 0 && y >= 0 && x < 1200 && y < 1800) data[std::size_t(y) * wpl + x] = kFrameGrey;
   };
   DrawSource source;
-  if (drawable(sheet.get(), placement, k)) source = drawSource(image, placement.scale * k);
+  if (drawable(sheet.get(), placement, k))
+    source = drawSource(image, placement, type, placement.scale * k);
   for (const PhotoPoint& at : layout.positions) {
     double left = at.x * k, top = at.y * k;
-    drawFrom(sheet.get(), image, source.pix, placement, type, k, left, top);
+    drawFrom(sheet.get(), image, source, placement, type, k, left, top);
     // The line runs through the pixels just outside the copy's own, never over the photo.
     int x0 = static_cast<int>(std::ceil(left - 0.5)) - 1;
     int y0 = static_cast<int>(std::ceil(top - 0.5)) - 1;

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
@@ -153,6 +154,35 @@ TEST(PhotoImage, RendersMarksWhereThePlacementPutsThem) {
     // The green dot sits left of the centre line: a mirrored photo would put it right.
     EXPECT_LT(centroid(rendered.get(), green).x, 17.5 * k);
   }
+}
+
+// A head filling a small part of a large photo: drawing averages down only the part under the
+// frame, from the full pixels at 600 dpi and from the preview copy at 10 px/mm, and the dots
+// still land where the placement puts them.
+TEST(PhotoImage, ShrinksOnlyThePartUnderTheFrame) {
+  PixPtr big = filled(3000, 4000, rgb(235, 235, 235));
+  fillRect(big.get(), 1488, 988, 1512, 1012, rgb(255, 0, 0));
+  fillRect(big.get(), 1488, 2588, 1512, 2612, rgb(0, 0, 255));
+  PhotoImage image = PhotoImage::fromPix(std::move(big));
+  const PhotoType& schengen = type("schengen_icao_35x45");
+  PhotoTarget target = photoTarget(schengen);
+  PhotoPlacement placement = autoPlacement({{1500, 1000}, {1500, 2600}}, schengen);
+  placement = rotatePlacement(placement, 0.1, {{1500, 1000}, {1500, 2600}});
+  PhotoPoint crown_mm = toPhoto(placement, {1500, 1000});
+  PhotoPoint chin_mm = toPhoto(placement, {1500, 2600});
+  for (double k : {600 / 25.4, kPhotoPreviewPxPerMm}) {
+    SCOPED_TRACE(k);
+    PixPtr rendered = renderPhoto(image, placement, schengen, k);
+    Centroid crown = centroid(rendered.get(), red);
+    Centroid chin = centroid(rendered.get(), blue);
+    ASSERT_GT(crown.count, 0);
+    ASSERT_GT(chin.count, 0);
+    EXPECT_NEAR(crown.x, crown_mm.x * k, 1);
+    EXPECT_NEAR(crown.y, crown_mm.y * k, 1);
+    EXPECT_NEAR(chin.x, chin_mm.x * k, 1);
+    EXPECT_NEAR(chin.y, chin_mm.y * k, 1);
+  }
+  EXPECT_NEAR(crown_mm.y, target.crown_y_mm, 0.5);  // the rotation is about the marks' midpoint
 }
 
 // Every orientation value shows the stored pixels upright; both TIFF byte orders are read.
@@ -318,6 +348,14 @@ TEST(PhotoImage, RefusesBadFilesInVietnamese) {
   std::vector<std::uint8_t> jpeg = jpegOf(portrait().get());
   std::vector<std::uint8_t> truncated(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2));
   std::string text = "Đây không phải là ảnh, chỉ là một tệp văn bản.\n";
+  // A whole PNG whose end is cut inside a trailing text chunk that claims two gigabytes: the
+  // pixels are all there, but the file is not.
+  l_uint8* png_data = nullptr;
+  std::size_t png_size = 0;
+  ASSERT_EQ(pixWriteMemPng(&png_data, &png_size, portrait().get(), 0), 0);
+  std::vector<std::uint8_t> cut_png(png_data, png_data + png_size - 12);  // without IEND
+  std::free(png_data);
+  cut_png.insert(cut_png.end(), {0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't', 'a', 0, 'b'});
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -326,7 +364,9 @@ TEST(PhotoImage, RefusesBadFilesInVietnamese) {
   for (const Case& c : std::vector<Case>{
            {"truncated jpeg", truncated, "photo_unreadable"},
            {"png 60000 x 60000", pngHeader(60000, 60000), "photo_too_large"},
+           {"png sides past 32 bits signed", pngHeader(0xFFFFFFFF, 0xFFFFFFFF), "photo_too_large"},
            {"png header only", pngHeader(64, 64), "photo_unreadable"},
+           {"png cut inside a huge chunk", cut_png, "photo_unreadable"},
            {"text", {text.begin(), text.end()}, "photo_unreadable"},
            {"empty", {}, "photo_unreadable"},
        }) {

@@ -1,6 +1,7 @@
 // The tools screen: a tab bar over the offline tools, then the current tool.
 import type { ComponentType } from "preact";
 import { LettersTool } from "../../documents/screens/LettersTool";
+import { PhotoTool } from "../../documents/screens/PhotoTool";
 import { QuickCheck } from "../../engine/screens/QuickCheck";
 import { CompareDestinations } from "../../trips/screens/CompareDestinations";
 import { CanIBring, MedicationCheck } from "../../trips/screens/ItemChecker";
@@ -25,7 +26,7 @@ export const TOOLS: readonly Tool[] = [
   { key: "can-i-bring", label: "Mang theo được không?", Screen: CanIBring },
   { key: "medication", label: "Kiểm tra thuốc", Screen: MedicationCheck },
   { key: "templates", label: "Mẫu giấy tờ", Screen: LettersTool },
-  { key: "photo", label: "Ảnh thẻ" },
+  { key: "photo", label: "Ảnh thẻ", Screen: PhotoTool },
   { key: "return-to-vietnam", label: "Hải quan khi về VN", Screen: ReturnToVietnam },
 ];
 
