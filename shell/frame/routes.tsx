@@ -1,6 +1,7 @@
 // The route table: which screen each in-app path shows. A path that matches no row leaves the
 // content area empty. Screens that later parts of the system build are placeholders until then.
 import type { JSX } from "preact";
+import { AdvisorScreen } from "../../advisor/screens/AdvisorScreen";
 import { VaultPage } from "../../documents/screens/VaultPage";
 import { ArticlePage } from "../../learn/screens/ArticlePage";
 import { CountriesPage } from "../../learn/screens/CountriesPage";
@@ -13,7 +14,6 @@ import { TripsList } from "../../trips/screens/TripsList";
 import { SettingsScreen } from "../settings/SettingsScreen";
 import { UpdatesScreen } from "../updates/UpdatesScreen";
 import { HomeScreen } from "./HomeScreen";
-import { PlaceholderScreen } from "./Placeholder";
 import { matchPath, type Params } from "./router";
 import { ToolsScreen } from "./ToolsScreen";
 
@@ -36,7 +36,7 @@ export const ROUTES: readonly Route[] = [
   { path: "/rules/:id", render: ({ id }) => <RulePage key={id} id={id ?? ""} /> },
   { path: "/vault", render: () => <VaultPage /> },
   { path: "/emergency", render: () => <EmergencyScreen /> },
-  { path: "/advisor", render: () => <PlaceholderScreen title="Trợ lý AI" /> },
+  { path: "/advisor", render: () => <AdvisorScreen /> },
   { path: "/updates", render: () => <UpdatesScreen /> },
   { path: "/settings", render: () => <SettingsScreen /> },
 ];
