@@ -11,7 +11,7 @@ import { Card } from "../../shell/ui/Card";
 import { Field } from "../../shell/ui/forms";
 import { Notice } from "../../shell/ui/Notice";
 import { PageFrame } from "../../shell/ui/PageFrame";
-import { isSensitiveKind, kindLabel } from "./docKinds";
+import { documentKinds, isSensitiveKind, kindLabel } from "./docKinds";
 import {
   changeSecret,
   checkSecret,
@@ -51,7 +51,8 @@ function VaultContent() {
 
   useEffect(() => {
     let live = true;
-    Promise.all([listDocs(), tripTitles()]).then(
+    // The kinds arrive with the first list, so its badges never show a kind's raw key.
+    Promise.all([listDocs(), tripTitles(), documentKinds()]).then(
       ([nextDocs, nextTrips]) => {
         if (!live) return;
         setDocs(nextDocs);

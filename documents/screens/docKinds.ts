@@ -1,29 +1,36 @@
-// Document kinds as the vault lists them: the label of each kind and whether it is sensitive.
-// A kind this table does not know shows as it is stored and counts as not sensitive.
+// Document kinds as the core defines them (documentKinds): label, sensitivity, and their order,
+// which is also the order of the kind choice.
+//
+// The list is asked once per page and kept, so kindLabel() and isSensitiveKind() answer
+// synchronously once it has arrived (screens that show kinds wait for documentKinds() first).
+// Before that, and for a kind the core does not know, a kind shows as it is stored and counts as
+// not sensitive.
+import { call } from "../../shell/rpc";
 
-interface KindInfo {
+export interface DocumentKind {
+  kind: string;
   label: string;
   sensitive: boolean;
 }
 
-const KINDS: Readonly<Record<string, KindInfo>> = {
-  passport: { label: "Hộ chiếu", sensitive: true },
-  national_id: { label: "CCCD / thẻ căn cước", sensitive: true },
-  visa: { label: "Visa / giấy phép nhập cảnh", sensitive: true },
-  flight_ticket: { label: "Vé máy bay", sensitive: false },
-  hotel_booking: { label: "Đặt phòng khách sạn", sensitive: false },
-  insurance: { label: "Bảo hiểm du lịch", sensitive: true },
-  bank_statement: { label: "Sao kê / xác nhận số dư", sensitive: true },
-  employment_letter: { label: "Xác nhận công việc / đơn nghỉ phép", sensitive: true },
-  photo: { label: "Ảnh thẻ", sensitive: false },
-  itinerary: { label: "Lịch trình", sensitive: false },
-  other: { label: "Khác", sensitive: false },
-};
+let loading: Promise<readonly DocumentKind[]> | undefined;
+const byKind = new Map<string, DocumentKind>();
+
+export function documentKinds(): Promise<readonly DocumentKind[]> {
+  if (!loading) {
+    loading = call<DocumentKind[]>("documentKinds").then((list) => {
+      for (const entry of list) byKind.set(entry.kind, entry);
+      return list;
+    });
+    loading.catch(() => (loading = undefined)); // asked again next time
+  }
+  return loading;
+}
 
 export function kindLabel(kind: string): string {
-  return KINDS[kind]?.label ?? kind;
+  return byKind.get(kind)?.label ?? kind;
 }
 
 export function isSensitiveKind(kind: string): boolean {
-  return KINDS[kind]?.sensitive ?? false;
+  return byKind.get(kind)?.sensitive ?? false;
 }

@@ -2,6 +2,7 @@
 // the current tab. Everything is loaded in one tripContext call, again on every stored change and
 // whenever the active rule data changes, so assessments always follow the data.
 import type { JSX } from "preact";
+import { TripDocumentsTab } from "../../documents/screens/TripDocumentsTab";
 import { ComingSoon } from "../../shell/frame/Placeholder";
 import { useRuleInfo } from "../../shell/frame/coreState";
 import { call } from "../../shell/rpc";
@@ -42,6 +43,7 @@ const BODIES: Record<string, (props: { context: TripContext }) => JSX.Element | 
   packing: PackingTab,
   sim: SimTab,
   pack: PackTab,
+  documents: TripDocumentsTab,
 };
 
 export function TripScreen({ id, tab }: { id: string; tab: string }) {
