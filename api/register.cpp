@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "advisor/advisor_rpc.h"
+#include "advisor/answer_rpc.h"
+#include "advisor/claude.h"
 #include "advisor/facts_rpc.h"
 #include "base/countries.h"
 #include "documents/letter_rpc.h"
+#include "documents/ocr_rpc.h"
 #include "documents/photo_rpc.h"
 #include "documents/phrase_card_rpc.h"
 #include "documents/text_rpc.h"
@@ -50,7 +53,7 @@ void registerCountryMethods(Dispatcher& dispatcher,
 }  // namespace
 
 CoreServices::CoreServices(host::DataLocation location, EventHub& events,
-                           std::vector<host::Origin> extra_origins)
+                           std::vector<host::Origin> extra_origins, std::string cloud_base)
     : events_(events),
       host_commands_(std::move(location)),
       file_store_(host_commands_),
@@ -63,7 +66,8 @@ CoreServices::CoreServices(host::DataLocation location, EventHub& events,
       vault_(file_store_, core_),
       http_(host::AllowList::standardWith(std::move(extra_origins))),
       app_updater_(http_, host_commands_.location(), core_,
-                   [this](const Json& event) { events_.publish(event); }) {
+                   [this](const Json& event) { events_.publish(event); }),
+      cloud_base_(std::move(cloud_base)) {
   repository_.subscribeChanges([this] { events_.publish(Json{{"event", "changes"}}); });
   rules::publishRuleEvents(rules_, events_);
   wireVault();
@@ -72,6 +76,8 @@ CoreServices::CoreServices(host::DataLocation location, EventHub& events,
 CoreServices::~CoreServices() {
   // Requests in flight would hold up the stop below for their whole time-out.
   http_.cancelAll();
+  // A page being recognised would hold up the shutdown for seconds; its caller is gone anyway.
+  ocr_.stop();
   // Pending work and timers hold references into the subsystems: finish them first.
   core_.stop();
   repository_.attachVault(nullptr);
@@ -103,9 +109,11 @@ void CoreServices::registerAll(Dispatcher& dispatcher) {
   advisor::registerAdvisorFactMethods(dispatcher, rules_);
   documents::registerVaultMethods(dispatcher, vault_);
   documents::registerDocumentTextMethods(dispatcher);
+  documents::registerOcrMethods(dispatcher, ocr_,
+                                [this](const Json& event) { events_.publish(event); });
   documents::registerPhraseCardMethods(dispatcher, rules_);
   documents::registerLetterMethods(dispatcher, trips_);
-  documents::registerPhotoMethods(dispatcher, trips_);
+  documents::registerPhotoMethods(dispatcher, trips_, core_);
   host::registerAppUpdateMethods(dispatcher, app_updater_);
   rules::registerPackUpdateMethods(dispatcher, pack_updater_);
   trips::registerTripMethods(dispatcher, trips_);
@@ -119,6 +127,9 @@ void CoreServices::registerAll(Dispatcher& dispatcher) {
   trips::registerDocumentFindingsMethods(dispatcher, trips_, vault_);
   learn::registerLearnMethods(dispatcher);
   advisor::registerAdvisorMethods(dispatcher, http_, core_);
+  advisor::registerAnswerMethods(
+      dispatcher, {trips_, vault_, http_, core_,
+                   cloud_base_.empty() ? std::string(advisor::kClaudeBaseUrl) : cloud_base_});
 }
 
 }  // namespace korvane::api

@@ -7,11 +7,13 @@
 // coreThread(), and the destructor stops it before any subsystem object goes away.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "api/core_thread.h"
 #include "api/dispatcher.h"
 #include "api/events.h"
+#include "documents/ocr_engine.h"
 #include "documents/vault.h"
 #include "host/app_updater.h"
 #include "host/data_folder.h"
@@ -30,9 +32,11 @@ namespace korvane::api {
 
 class CoreServices {
  public:
-  // `extra_origins` join the HTTP client's allow-list (korvane-preview's loopback test servers).
+  // `extra_origins` join the HTTP client's allow-list (korvane-preview's loopback test servers);
+  // `cloud_base` replaces the cloud model's API address when not empty (a loopback fake, which
+  // must be among the allowed origins too).
   CoreServices(host::DataLocation location, EventHub& events,
-               std::vector<host::Origin> extra_origins = {});
+               std::vector<host::Origin> extra_origins = {}, std::string cloud_base = {});
   ~CoreServices();
   CoreServices(const CoreServices&) = delete;
   CoreServices& operator=(const CoreServices&) = delete;
@@ -74,11 +78,15 @@ class CoreServices {
   documents::Vault vault_;
   // Outbound HTTP (allow-list) and the application updater; requests run on core_'s workers.
   host::HttpClient http_;
+  // Text recognition: one worker thread owns the one engine; its progress goes out as events.
+  documents::OcrWorker ocr_;
   host::AppUpdater app_updater_;
   // checkPackUpdate and downloadPack: the data-pack server through http_, installs into packs_.
   rules::PackUpdater pack_updater_{http_, core_, packs_};
   // Trips over the repository (whose attached vault removes trip documents) and the rule set.
   trips::Trips trips_{repository_, rules_};
+  // Where the advisor asks the cloud model; empty means the real API.
+  std::string cloud_base_;
 };
 
 }  // namespace korvane::api

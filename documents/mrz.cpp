@@ -301,19 +301,21 @@ Json mrzToJson(const MrzRecord& r) {
               {"composite", r.checks.composite},
               {"personal_number",
                r.checks.personal_number ? Json(*r.checks.personal_number) : Json(nullptr)}};
-  return Json{{"format", r.format},
-              {"document_code", r.document_code},
-              {"issuing_state", r.issuing_state},
-              {"surname", r.surname},
-              {"given_names", r.given_names},
-              {"document_number", r.document_number},
-              {"nationality", r.nationality},
-              {"birth_date", date(r.birth_date)},
-              {"sex", r.sex},
-              {"expiry_date", date(r.expiry_date)},
-              {"personal_number", r.personal_number},
-              {"checks", std::move(checks)},
-              {"valid", r.valid}};
+  Json out{{"format", r.format},
+           {"document_code", r.document_code},
+           {"issuing_state", r.issuing_state},
+           {"surname", r.surname},
+           {"given_names", r.given_names},
+           {"document_number", r.document_number},
+           {"nationality", r.nationality},
+           {"birth_date", date(r.birth_date)},
+           {"sex", r.sex},
+           {"expiry_date", date(r.expiry_date)},
+           {"personal_number", r.personal_number},
+           {"checks", std::move(checks)},
+           {"valid", r.valid}};
+  if (r.mrz_repaired) out["mrz_repaired"] = true;
+  return out;
 }
 
 }  // namespace korvane::documents

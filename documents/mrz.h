@@ -39,6 +39,9 @@ struct MrzRecord {
   std::string personal_number;
   MrzChecks checks;
   bool valid = false;
+  // Set by the repair pass over a misread zone (never by findMrz): the review says so, and the
+  // user still confirms every field.
+  bool mrz_repaired = false;
 };
 
 // Upper case, white space removed, look-alikes of "<" made fillers, everything outside A–Z, 0–9
@@ -71,7 +74,8 @@ std::optional<MrzRecord> findMrz(std::string_view text, int current_year);
 int utcYear(Instant now);
 
 // {format, document_code, issuing_state, surname, given_names, document_number, nationality,
-//  birth_date, sex, expiry_date, personal_number, checks{...}, valid}; dates null when unread.
+//  birth_date, sex, expiry_date, personal_number, checks{...}, valid}; dates null when unread;
+//  mrz_repaired: true added only for a repaired zone.
 Json mrzToJson(const MrzRecord& record);
 
 }  // namespace korvane::documents

@@ -11,6 +11,8 @@ APT_PACKAGES=(
   libjpeg62-turbo-dev zlib1g-dev libgtest-dev libbenchmark-dev
   xvfb xauth dbus xdotool x11-utils imagemagick chromium fonts-dejavu-core iso-codes
   python3-icalendar ccache mold fonts-noto-core fonts-noto-cjk fonttools python3-brotli
+  fonts-ocr-b  # the MRZ font of scripts/make-mrz-pages.py
+  libreoffice-writer-nogui  # test-only: tools/letter_doc_test.sh opens a saved letter in it
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "base/version.h"
 #include "documents/letter_rpc.h"
 #include "documents/mrz_command.h"
+#include "documents/ocr_command.h"
 #include "documents/photo_command.h"
 #include "documents/photo_types.h"
 #include "engine/assess_command.h"
@@ -49,12 +50,20 @@ commands:
                    (null without an adapter for the destination); exit 1 on invalid input
   mrz [--now ISO]  read recognised text on stdin, print its first MRZ record (valid or not);
                    --now fixes the year for birth dates; exit 1 "no MRZ found"
+  ocr [--now ISO] FILE...
+                   recognise text in images (on the machine) and classify each file as the
+                   documents tab does, one JSON line per file; undecodable images are empty
+                   text; exit 1 for a PDF or an unreadable file
   letter --template ID [--lang vi|en] [--html | --text]
                    read typed values (JSON object, field key -> text) on stdin, print the
                    letter ({blocks, text, html}) or only its HTML document or plain text
   photo layout [--types FILE] ID
                    print a photo type's head target, print sheet, digital size and file
                    names (shipped types unless FILE); exit 1 on an unknown ID or bad FILE
+  photo render [--types FILE] --type ID --crown X,Y --chin X,Y [--zoom N] --out DIR IMAGE
+                   place IMAGE by its crown and chin marks (image pixels; zoom factor N),
+                   write the 600 dpi photo, the 10x15 sheet and the digital photo into DIR,
+                   print the checks and files as JSON; exit 1 on an unreadable IMAGE
   keygen --out FILE
                    new Ed25519 publisher key pair; private key to FILE (mode 0600, never
                    overwritten); prints the public key hex and its key id
@@ -139,6 +148,10 @@ int main(int argc, char** argv) {
   if (command == "mrz") {
     std::vector<std::string> args(argv + 2, argv + argc);
     return korvane::documents::runMrzCommand(args, std::cin, std::cout, std::cerr);
+  }
+  if (command == "ocr") {
+    std::vector<std::string> args(argv + 2, argv + argc);
+    return korvane::documents::runOcrCommand(args, std::cout, std::cerr);
   }
   if (command == "keygen" || command == "pack" || command == "ed25519-verify") {
     std::vector<std::string> args(argv + 2, argv + argc);

@@ -35,6 +35,20 @@ echo "$layout" | grep -q '"copies":2' || fail "photo layout sheet: $layout"
 "$tool" photo layout no_such_type >/dev/null 2>&1; [ $? -eq 1 ] || fail "photo layout of an unknown type must exit 1"
 "$tool" photo layout --types "$src/documents/testdata/broken_photo_duplicate.json" a >/dev/null 2>&1; [ $? -eq 1 ] || fail "photo layout with broken types must exit 1"
 "$tool" photo layout >/dev/null 2>&1; [ $? -eq 2 ] || fail "photo layout without an id must exit 2"
+# photo render: the three files at their pixel sizes and densities; bad images exit 1, bad marks 2.
+pr_dir="$(mktemp -d)"; trap 'rm -rf "$pr_dir"' EXIT
+convert -size 600x800 xc:'rgb(235,235,235)' -fill red -draw "rectangle 296,156 303,163" "$pr_dir/in.jpg" || fail "convert for photo render"
+mkdir "$pr_dir/out"
+render="$("$tool" photo render --type nzl_visa_online --crown 300,160 --chin 300,560 --zoom 0.98 --out "$pr_dir/out" "$pr_dir/in.jpg")" || fail "photo render"
+echo "$render" | grep -q '"key":"resolution"' && echo "$render" | grep -q '"key":"background"' || fail "photo render checks: $render"
+pr_sizes="$(cd "$pr_dir/out" && identify -format "%f %wx%h %x\n" anh-the-35x45mm.jpg to-in-10x15-6-anh.jpg anh-so-1200x1543.jpg)"
+[ "$pr_sizes" = "$(printf 'anh-the-35x45mm.jpg 827x1063 600\nto-in-10x15-6-anh.jpg 1200x1800 300\nanh-so-1200x1543.jpg 1200x1543 72')" ] || fail "photo render files: $pr_sizes"
+"$tool" photo render --type schengen_icao_35x45 --crown 300,160 --chin 300,560 --out "$pr_dir/out" "$pr_dir/out" >/dev/null 2>&1; [ $? -eq 1 ] || fail "photo render of a directory must exit 1"
+head -c 500 "$pr_dir/in.jpg" > "$pr_dir/cut.jpg"
+pr_err="$("$tool" photo render --type schengen_icao_35x45 --crown 300,160 --chin 300,560 --out "$pr_dir/out" "$pr_dir/cut.jpg" 2>&1 >/dev/null)"; rc=$?
+[ $rc -eq 1 ] && echo "$pr_err" | grep -q "^photo_unreadable: Không đọc được ảnh" || fail "photo render of a truncated JPEG (got $rc: $pr_err)"
+"$tool" photo render --type schengen_icao_35x45 --crown 300 --chin 300,560 --out "$pr_dir/out" "$pr_dir/in.jpg" >/dev/null 2>&1; [ $? -eq 2 ] || fail "photo render with a bad mark must exit 2"
+"$tool" photo render --type schengen_icao_35x45 --crown 300,160 --chin 300,560 --zoom -1 --out "$pr_dir/out" "$pr_dir/in.jpg" >/dev/null 2>&1; [ $? -eq 2 ] || fail "photo render with a bad zoom must exit 2"
 # ---- data packs: keygen, pack build / verify, ed25519-verify ----
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 key_json="$("$tool" keygen --out "$work/k.pem")" || fail "keygen"
@@ -107,4 +121,22 @@ echo '{"sponsor_name":"<b>"}' | "$tool" letter --template sponsor_letter --html 
 echo '{}' | "$tool" letter --template none >/dev/null 2>&1; [ $? -eq 1 ] || fail "letter with an unknown template must exit 1"
 echo '{}' | "$tool" letter --lang vi >/dev/null 2>&1; [ $? -eq 2 ] || fail "letter usage must exit 2"
 # ---- end letter ----
+# ---- ocr: files -> one JSON line each (real recognition); undecodable is empty text, PDF exit 1 ----
+ocr_dir="$src/documents/testdata/ocr"
+ocr_work="$(mktemp -d)"
+head -c 3000 "$ocr_dir/passport-td3.jpg" >"$ocr_work/cut.jpg"
+ocr_out="$("$tool" ocr --now 2026-10-08 "$ocr_dir/passport-td3.png" "$ocr_work/cut.jpg")" || fail "ocr"
+[ "$(echo "$ocr_out" | wc -l)" -eq 2 ] || fail "ocr must print one line per file: $ocr_out"
+first="$(echo "$ocr_out" | head -n 1)"
+for want in '"kind":"passport"' '"document_number":"L898902C3"' '"valid":true' '"fitted_width":1000' '"mrz_retry":false'; do
+  echo "$first" | grep -qF "$want" || fail "ocr output lacks $want: $first"
+done
+echo "$ocr_out" | tail -n 1 | grep -qF '"text":""' || fail "an undecodable image must be empty text"
+printf '%%PDF-1.4\n' >"$ocr_work/scan.pdf"
+pdf_err="$("$tool" ocr "$ocr_work/scan.pdf" 2>&1 >/dev/null)"; rc=$?
+[ $rc -eq 1 ] && echo "$pdf_err" | grep -qF "PDF is read by the interface" || fail "ocr of a PDF must exit 1 (got $rc: $pdf_err)"
+"$tool" ocr "$ocr_work/missing.png" >/dev/null 2>&1; [ $? -eq 1 ] || fail "ocr of a missing file must exit 1"
+"$tool" ocr >/dev/null 2>&1; [ $? -eq 2 ] || fail "ocr usage must exit 2"
+rm -rf "$ocr_work"
+# ---- end ocr ----
 echo ok

@@ -18,7 +18,8 @@ namespace {
 
 int usage() {
   std::cerr << "usage: korvane-preview [--data-dir DIR] [--port N] [--adapters DIR]"
-               " [--trust-pack-key HEX] [--test-origin http://127.0.0.1:PORT]\n";
+               " [--trust-pack-key HEX] [--test-origin http://127.0.0.1:PORT]"
+               " [--cloud-base http://127.0.0.1:PORT]\n";
   return 2;
 }
 
@@ -45,10 +46,11 @@ int main(int argc, char** argv) {
   int port = 0;
   std::vector<std::string> trusted_pack_keys;
   std::vector<host::Origin> test_origins;
+  std::string cloud_base;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if ((arg == "--data-dir" || arg == "--port" || arg == "--adapters" ||
-         arg == "--trust-pack-key" || arg == "--test-origin") &&
+         arg == "--trust-pack-key" || arg == "--test-origin" || arg == "--cloud-base") &&
         i + 1 >= argc)
       return usage();
     if (arg == "--data-dir") {
@@ -59,6 +61,12 @@ int main(int argc, char** argv) {
     } else if (arg == "--test-origin") {
       // Test option: lets an end-to-end test's fake model service on 127.0.0.1 be reached.
       auto origin = loopbackTestOrigin(argv[++i]);
+      if (!origin) return usage();
+      test_origins.push_back(*origin);
+    } else if (arg == "--cloud-base") {
+      // Test option: the cloud model's API is a fake on 127.0.0.1, which is allowed with it.
+      cloud_base = argv[++i];
+      auto origin = loopbackTestOrigin(cloud_base);
       if (!origin) return usage();
       test_origins.push_back(*origin);
     } else if (arg == "--adapters") {
@@ -82,7 +90,7 @@ int main(int argc, char** argv) {
 
   api::EventHub events;
   api::Dispatcher dispatcher;
-  api::CoreServices services(location, events, std::move(test_origins));
+  api::CoreServices services(location, events, std::move(test_origins), cloud_base);
   for (const std::string& key : trusted_pack_keys) {
     if (!rules::trustPackKey(services.packs().keys, key)) return usage();
   }
