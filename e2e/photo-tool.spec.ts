@@ -52,6 +52,8 @@ async function markHead(page: Page) {
   await expect(page.getByText("Giờ bấm vào điểm thấp nhất của cằm.")).toBeVisible();
   await clickPortrait(page, CHIN);
   await expect(page.getByRole("img", { name: "Xem trước ảnh thẻ — kéo để di chuyển" })).toBeVisible();
+  // The frame shows at once; the placement exists once the core has answered with its checks.
+  await expect(page.getByRole("list", { name: "Kết quả kiểm tra" }).getByRole("listitem").first()).toBeVisible();
 }
 
 /** Width and height from a JPEG's start-of-frame segment. */

@@ -5,7 +5,7 @@
 import { readFileSync } from "node:fs";
 import type { Page } from "@playwright/test";
 import { maskNumber, parseDateList, parseNameList } from "../documents/screens/docFields";
-import { hasTextLayer, isPdf } from "../documents/screens/pdfReader";
+import { hasTextLayer, isPdf, joinTextItems } from "../documents/screens/pdfReader";
 import { test, expect, rpc, type Preview } from "./fixtures";
 
 test.use({ reducedMotion: "reduce" });
@@ -159,7 +159,10 @@ test("PDFs are read in the interface, a scan through recognition; documents are 
   await expect(scan.getByRole("group", { name: "Trả phòng" }).getByRole("textbox", { name: "Ngày" })).toHaveValue("15");
   await scan.getByRole("button", { name: "Bỏ qua" }).click();
   await expect(page.getByRole("dialog")).toHaveCount(0);
-  expect((await docs(preview, trip.id)).map((d) => d.kind)).toEqual(["insurance"]);
+  const insurance = await docs(preview, trip.id);
+  expect(insurance.map((d) => d.kind)).toEqual(["insurance"]);
+  // The PDF's printed lines stay lines: the insured name does not run on into "Period of cover".
+  expect(insurance[0]!.fields.passenger_names).toEqual(["ANNA MARIA ERIKSSON"]);
 
   // An image stored meanwhile (any vault change redraws the tab).
   const png = readFileSync(fixture("passport.png"));
@@ -240,4 +243,8 @@ test("a PDF is known by its media type or its name in any case; under 30 visible
 
   const visible = (n: number) => "x ".repeat(n) + "\n\t\u00a0 ";
   expect([hasTextLayer(visible(29)), hasTextLayer(visible(30)), hasTextLayer(" \n".repeat(100))]).toEqual([false, true, false]);
+
+  const items = [{ str: "Insured person:" }, { str: "ANNA", hasEOL: false }, { type: "beginMarkedContent" },
+    { str: "ERIKSSON", hasEOL: true }, { str: "Period of cover" }];
+  expect(joinTextItems(items)).toBe("Insured person: ANNA ERIKSSON\nPeriod of cover");
 });

@@ -164,5 +164,5 @@ test("an unknown trip and an unknown tab", async ({ page, preview }) => {
   await openTrip(page, preview, trip.id, "nowhere");
   await expect(page.locator(".trip-body")).toBeEmpty();
   await page.getByRole("navigation", { name: "Mục chuyến đi" }).getByRole("link", { name: "Giấy tờ" }).click();
-  await expect(page.getByText("Sắp ra mắt")).toBeVisible();
+  await expect(page.getByText("Giấy tờ chuyến đi nằm trong Kho bảo mật mã hóa. Mở khóa để xem và thêm.")).toBeVisible();
 });

@@ -132,25 +132,25 @@ function KindFields({ doc, onFields }: { doc: PendingDocument; onFields: (fields
   if (doc.kind === "flight_ticket") return <TicketFields doc={doc} onFields={onFields} />;
   return (
     <>
-      {formFields(doc.kind).map((spec) => (
-        <KindField key={spec.key} spec={spec} doc={doc} onFields={onFields} />
+      {formFields(doc.kind).map((field) => (
+        <KindField key={field.key} field={field} doc={doc} onFields={onFields} />
       ))}
     </>
   );
 }
 
-function KindField({ spec, doc, onFields }: { spec: FieldSpec; doc: PendingDocument; onFields: (fields: PendingDocument["fields"]) => void }) {
+function KindField({ field, doc, onFields }: { field: FieldSpec; doc: PendingDocument; onFields: (fields: PendingDocument["fields"]) => void }) {
   const id = useId();
-  const value = typeof doc.fields[spec.key] === "string" ? (doc.fields[spec.key] as string) : "";
-  const set = (next: string) => onFields(withField(doc.fields, spec.key, next.trim() === "" ? "" : next));
-  if (spec.type === "date")
+  const value = typeof doc.fields[field.key] === "string" ? (doc.fields[field.key] as string) : "";
+  const set = (next: string) => onFields(withField(doc.fields, field.key, next.trim() === "" ? "" : next));
+  if (field.type === "date")
     return (
-      <Field label={spec.label} htmlFor={id}>
-        <DateField id={id} label={spec.label} value={value} onCommit={set} onClear={() => set("")} />
+      <Field label={field.label} htmlFor={id}>
+        <DateField id={id} label={field.label} value={value} onCommit={set} onClear={() => set("")} />
       </Field>
     );
   return (
-    <Field label={spec.label}>
+    <Field label={field.label}>
       <TextInput value={value} onInput={(e) => set(e.currentTarget.value)} />
     </Field>
   );

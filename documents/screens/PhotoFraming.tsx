@@ -168,7 +168,10 @@ export function PhotoFraming({ type, marks, onRemark, onError }: PhotoFramingPro
           )}
         </div>
         <p class="photo-caption">
-          Kéo ảnh để di chuyển. Đường nét đứt: đỉnh đầu và trục giữa; dải xanh: vị trí cằm hợp lệ.
+          {/* A type without both head bounds has no band: the caption does not promise one. */}
+          {type.head_min_mm != null && type.head_max_mm != null
+            ? "Kéo ảnh để di chuyển. Đường nét đứt: đỉnh đầu và trục giữa; dải xanh: vị trí cằm hợp lệ."
+            : "Kéo ảnh để di chuyển. Đường nét đứt: đỉnh đầu và trục giữa."}
         </p>
         <div class="photo-adjust" role="group" aria-label="Căn chỉnh ảnh">
           {ADJUSTMENTS.map(({ op, name, Icon }) => (

@@ -107,6 +107,7 @@ export function PhotoTool() {
       const [file] = await pickFiles({
         extensions: ["jpg", "jpeg", "png", "webp"],
         multiple: false,
+        title: "Chọn ảnh chân dung",
         max_bytes: MAX_PHOTO_FILE_BYTES,
       });
       if (!file) return;

@@ -33,30 +33,41 @@ export class IntakeRun {
   }
 }
 
-/** The text of one file; every failure is an empty text. `onStep` receives each progress text. */
-export async function extractDocumentText(file: PickedFile, onStep: (step: string) => void): Promise<string> {
-  if (isPdf(file.name, file.mime)) {
-    onStep("Đang đọc PDF…");
-    return followRecognition(onStep, () => extractPdfText(file.bytes));
-  }
-  return followRecognition(onStep, async () => {
-    const answer = await call<{ text: string }>("extractDocumentText", {
-      name: file.name,
-      mime: file.mime,
-      bytes_b64: bytesToBase64(file.bytes),
-    });
-    return typeof answer?.text === "string" ? answer.text : "";
-  });
+export interface ExtractedText {
+  text: string;
+  /** The core read the machine-readable zone only after correcting it from its own check digits. */
+  mrzRepaired: boolean;
 }
 
-async function followRecognition(onStep: (step: string) => void, work: () => Promise<string>): Promise<string> {
+/** The text of one file; every failure is an empty text. `onStep` receives each progress text. */
+export async function extractDocumentText(file: PickedFile, onStep: (step: string) => void): Promise<ExtractedText> {
+  if (isPdf(file.name, file.mime)) {
+    onStep("Đang đọc PDF…");
+    const text = await followRecognition(onStep, () => extractPdfText(file.bytes), "");
+    return { text, mrzRepaired: false };
+  }
+  return followRecognition(
+    onStep,
+    async () => {
+      const answer = await call<{ text: string; mrz_repaired?: boolean }>("extractDocumentText", {
+        name: file.name,
+        mime: file.mime,
+        bytes_b64: bytesToBase64(file.bytes),
+      });
+      return { text: typeof answer?.text === "string" ? answer.text : "", mrzRepaired: answer?.mrz_repaired === true };
+    },
+    { text: "", mrzRepaired: false },
+  );
+}
+
+async function followRecognition<T>(onStep: (step: string) => void, work: () => Promise<T>, failed: T): Promise<T> {
   const stop = onEvent((event) => {
     if (event.event === "progress" && event.task === "ocr" && typeof event.step_vi === "string") onStep(event.step_vi);
   });
   try {
     return await work();
   } catch {
-    return "";
+    return failed;
   } finally {
     stop();
   }
@@ -74,10 +85,12 @@ export async function pendingDocument(
   onProgress: (text: string) => void,
 ): Promise<PendingDocument | null> {
   onProgress(`Đang xử lý ${file.name}…`);
-  const text = await extractDocumentText(file, (step) => !run.cancelled && onProgress(`${file.name}: ${step}`));
+  const { text, mrzRepaired } = await extractDocumentText(file, (step) => !run.cancelled && onProgress(`${file.name}: ${step}`));
   if (run.cancelled) return null;
   const classified = await call<{ kind: string; reason_vi: string }>("classifyDocument", { name: file.name, text });
   const fields = await fieldsFor(classified.kind, text);
+  const mrz = fields.mrz as Record<string, unknown> | undefined;
+  if (mrzRepaired && mrz && typeof mrz === "object") mrz.mrz_repaired = true;
   if (run.cancelled) return null;
   return {
     file,

@@ -53,14 +53,29 @@ export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
   }).promise;
 }
 
-/** The text items of pages 1 to 20, joined by spaces within a page and by line feeds between pages. */
+/**
+ * A page's text items joined by spaces, except where the reader marks the end of a printed line:
+ * there a line feed, so a labelled value ("Insured person: ANNA MARIA ERIKSSON") does not run on
+ * into the next line's words and become a name that matches no passport.
+ */
+export function joinTextItems(items: readonly ({ str: string; hasEOL?: boolean } | object)[]): string {
+  let text = "";
+  items.forEach((item, i) => {
+    if (!("str" in item)) return;
+    text += item.str;
+    if (i < items.length - 1) text += item.hasEOL ? "\n" : " ";
+  });
+  return text;
+}
+
+/** The text of pages 1 to 20 (joinTextItems within a page, line feeds between pages). */
 export async function pdfText(pdf: PdfDocument): Promise<string> {
   const pages: string[] = [];
   const last = Math.min(pdf.numPages, MAX_TEXT_PAGES);
   for (let n = 1; n <= last; n++) {
     const page = await pdf.getPage(n);
     const content = await page.getTextContent();
-    pages.push(content.items.map((item) => ("str" in item ? item.str : "")).join(" "));
+    pages.push(joinTextItems(content.items));
     page.cleanup();
   }
   return pages.join("\n");
