@@ -116,9 +116,17 @@ export function SettingsScreen() {
     return next;
   };
 
+  // What the core holds as far as this screen knows: the last record read, or the last save sent.
+  // The re-read after a save arrives with the change event, which can come later than the user's
+  // next edit; comparing that edit with the older record would take a real change for no change.
+  const [known, setKnown] = useState<Settings | undefined>(undefined);
+
   useEffect(() => {
     const data = stored.data;
-    if (data) setDraft((current) => keepTyped(data, current));
+    if (data) {
+      setDraft((current) => keepTyped(data, current));
+      setKnown(data);
+    }
   }, [stored.data]);
 
   useEffect(() => {
@@ -130,12 +138,15 @@ export function SettingsScreen() {
   const save = async (partial: Partial<Settings>) => {
     for (const field of Object.keys(partial)) typing.current.delete(field);
     setDraft((current) => current && { ...current, ...partial });
+    setKnown((current) => current && { ...current, ...partial });
     try {
       const saved = await call<Settings>("saveSettings", { settings: partial });
       setDraft((current) => keepTyped(saved, current));
+      setKnown(saved);
       setFailure(undefined);
     } catch (error) {
       setFailure(errorText(error));
+      setKnown(stored.data);
       // The working copy already shows the refused value; show what is stored instead.
       stored.reload();
     }
@@ -175,7 +186,7 @@ export function SettingsScreen() {
       <div class="settings-cards">
         <AssistantCard
           draft={draft}
-          stored={stored.data ?? draft}
+          stored={known ?? stored.data ?? draft}
           edit={edit}
           leave={leave}
           save={save}
