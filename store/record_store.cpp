@@ -1,5 +1,7 @@
 #include "store/record_store.h"
 
+#include <chrono>
+#include <thread>
 #include <unordered_set>
 
 #include "store/clock.h"
@@ -124,9 +126,35 @@ Status RecordStore::openDatabase() {
   auto connection = Connection::open(*path, Connection::Links::kRefuse);
   if (!connection) return connection.error();
   db_ = std::move(connection).value();
-  if (Status s = db_.execute("PRAGMA journal_mode = WAL"); !s) return s;
+  if (Status s = switchToWal(); !s) return s;
   // Up to 64 MiB of pages stay in memory, so listing a trip seldom waits for the file.
   if (Status s = db_.execute("PRAGMA cache_size = -65536"); !s) return s;
+  // Another connection (a second process) may be creating the same tables: taking the write lock
+  // first waits for it, where a read turned into a write would fail at once on its stale snapshot
+  // ("database is locked"), and a failed opening is kept until restart.
+  if (Status s = db_.execute("BEGIN IMMEDIATE"); !s) return s;
+  Status schema = createSchema();
+  if (!schema) {
+    (void)db_.execute("ROLLBACK");
+    return schema;
+  }
+  return db_.execute("COMMIT");
+}
+
+// Switching the journal needs the database to itself, and SQLite answers "busy" at once rather
+// than through the busy handler while another connection is opening it (or writing): wait here,
+// as long as any other write would.
+Status RecordStore::switchToWal() {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    Status s = db_.execute("PRAGMA journal_mode = WAL");
+    if (s || s.error().code != "sql_busy" || std::chrono::steady_clock::now() > deadline) return s;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+Status RecordStore::createSchema() {
   for (Table table : kAllTables) {
     std::string t = str(table);
     Status created = db_.execute("CREATE TABLE IF NOT EXISTS " + t +

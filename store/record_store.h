@@ -107,6 +107,8 @@ class RecordStore {
  private:
   Status ensureOpen();
   Status openDatabase();
+  Status switchToWal();
+  Status createSchema();  // inside openDatabase's write transaction
   Result<Statement*> statement(const std::string& sql);
   Result<std::vector<Json>> selectRecords(Table table, const std::string& sql,
                                           std::string_view param);

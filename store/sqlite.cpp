@@ -132,7 +132,10 @@ Status Connection::execute(const std::string& sql) {
   char* message = nullptr;
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return {};
-  Error error = makeError("sql", message ? message : sqlite3_errstr(rc));
+  // Busy is told apart: a few statements (a journal-mode change) get it without the busy handler
+  // having waited, and their callers wait themselves.
+  const bool busy = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+  Error error = makeError(busy ? "sql_busy" : "sql", message ? message : sqlite3_errstr(rc));
   sqlite3_free(message);
   return error;
 }
