@@ -17,8 +17,12 @@ Answer explanationAnswer(std::string explanation) {
 std::string failureNote(ModelMode mode, std::string_view message) {
   message = trimSpace(message);
   while (!message.empty() && message.back() == '.') message.remove_suffix(1);
-  return std::string("Không dùng được AI ") + (mode == ModelMode::kCloud ? "đám mây" : "trên máy") +
-         ": " + std::string(message) + ". Đây là phần giải thích từ quy tắc.";
+  std::string note = "Không dùng được AI ";
+  note += mode == ModelMode::kCloud ? "đám mây" : "trên máy";
+  note += ": ";
+  note += message;
+  note += ". Đây là phần giải thích từ quy tắc.";
+  return note;
 }
 
 // An empty reply has nothing to check against the rules and nothing to show: it counts as a
