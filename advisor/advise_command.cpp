@@ -7,6 +7,7 @@
 #include "advisor/grounding.h"
 #include "base/dates.h"
 #include "base/json.h"
+#include "base/now_param.h"
 #include "engine/assess.h"
 #include "engine/assess_command.h"
 #include "rules/built_in.h"
@@ -37,13 +38,6 @@ std::optional<FactsOptions> parseFactsOptions(std::span<const std::string> args)
   return options;
 }
 
-Result<Instant> parseNow(const std::string& text) {
-  if (auto stamp = parseTimestamp(text)) return *stamp;
-  if (text.size() == 10)
-    if (auto date = parseIsoDate(text)) return *date;
-  return makeError("bad_now", "--now must be a UTC time stamp or a date YYYY-MM-DD: " + text);
-}
-
 Result<Json> readInput(std::istream& in) {
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return parseJson(text);
@@ -52,7 +46,7 @@ Result<Json> readInput(std::istream& in) {
 int runFacts(const FactsOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
   std::optional<Instant> now;
   if (options.now) {
-    auto parsed = parseNow(*options.now);
+    auto parsed = nowArgument(*options.now);
     if (!parsed) {
       err << parsed.error().message << "\n";
       return 1;

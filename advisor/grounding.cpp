@@ -1,7 +1,5 @@
 #include "advisor/grounding.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -14,94 +12,8 @@
 
 namespace korvane::advisor {
 
-// Generous for the patterns below on any answer a model writes; an answer built to make the
-// matcher work harder than this is refused rather than waved through.
-constexpr uint32_t kMatchLimit = 5'000'000;
-constexpr uint32_t kDepthLimit = 100'000;
-
-struct CheckedRegex::Code {
-  pcre2_code* code = nullptr;
-  pcre2_match_context* context = nullptr;
-  ~Code() {
-    pcre2_match_context_free(context);
-    pcre2_code_free(code);
-  }
-};
-
-CheckedRegex::CheckedRegex(std::string_view pattern, bool caseless) : code_(new Code) {
-  auto ascii = asciiDigitPattern(pattern);
-  if (!ascii) throw std::logic_error(ascii.error().message);
-  uint32_t options = PCRE2_UTF | PCRE2_UCP | (caseless ? PCRE2_CASELESS : 0u);
-  int error = 0;
-  PCRE2_SIZE offset = 0;
-  code_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(ascii->data()), ascii->size(), options,
-                              &error, &offset, nullptr);
-  if (!code_->code) {
-    PCRE2_UCHAR message[256];
-    pcre2_get_error_message(error, message, sizeof message);
-    throw std::logic_error(std::string(reinterpret_cast<const char*>(message)) + " in " +
-                           std::string(pattern));
-  }
-  // Without JIT support the interpreter runs the same pattern under the same limits.
-  pcre2_jit_compile(code_->code, PCRE2_JIT_COMPLETE);
-  code_->context = pcre2_match_context_create(nullptr);
-  if (!code_->context) throw std::bad_alloc();
-  pcre2_set_match_limit(code_->context, kMatchLimit);
-  pcre2_set_depth_limit(code_->context, kDepthLimit);
-}
-
-CheckedRegex::~CheckedRegex() = default;
-
-std::size_t CheckedRegex::advance(std::string_view subject, std::size_t at) {
-  if (at >= subject.size()) return subject.size() + 1;
-  ++at;
-  while (at < subject.size() && (static_cast<unsigned char>(subject[at]) & 0xC0) == 0x80) ++at;
-  return at;
-}
-
-CheckedRegex::MatchData::MatchData(const CheckedRegex& regex)
-    : data(pcre2_match_data_create_from_pattern(regex.code_->code, nullptr)) {}
-
-CheckedRegex::MatchData::~MatchData() {
-  pcre2_match_data_free(static_cast<pcre2_match_data*>(data));
-}
-
-Result<std::optional<RegexMatch>> CheckedRegex::next(std::string_view subject, std::size_t start,
-                                                     MatchData& match_data) const {
-  auto* data = static_cast<pcre2_match_data*>(match_data.data);
-  if (!data) return makeError("regex", "out of memory");
-  auto run = [&](uint32_t extra) {
-    return pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                       start, PCRE2_NO_UTF_CHECK | extra, data, code_->context);
-  };
-  int rc = run(0);
-  // The JIT's own stack is small; the interpreter, under the same limits, may still finish.
-  if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = run(PCRE2_NO_JIT);
-  if (rc == PCRE2_ERROR_NOMATCH) return std::optional<RegexMatch>();
-  if (rc < 0) {
-    PCRE2_UCHAR message[256];
-    pcre2_get_error_message(rc, message, sizeof message);
-    return makeError("regex", reinterpret_cast<const char*>(message));
-  }
-  const uint32_t pairs = pcre2_get_ovector_count(data);
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-  RegexMatch match;
-  match.groups.reserve(pairs);
-  for (uint32_t i = 0; i < pairs; ++i) {
-    if (ovector[2 * i] == PCRE2_UNSET)
-      match.groups.emplace_back();
-    else
-      match.groups.push_back(RegexMatch::Span{ovector[2 * i], ovector[2 * i + 1]});
-  }
-  return std::optional<RegexMatch>(std::move(match));
-}
-
-Result<bool> CheckedRegex::matches(std::string_view subject) const {
-  MatchData data(*this);
-  auto match = next(subject, 0, data);
-  if (!match) return match.error();
-  return match->has_value();
-}
+// Every subject below is normalizedText's, valid UTF-8.
+constexpr Regex::Utf8 kValid = Regex::Utf8::kKnownValid;
 
 std::string normalizedText(std::string_view text) {
   std::string valid = isValidUtf8(text) ? std::string(text) : repairUtf8(text);
@@ -150,15 +62,18 @@ constexpr const char* kApprovalOdds =
 constexpr const char* kAnyCitation = R"(\[[A-Z]{3}\.)";
 
 struct Patterns {
-  CheckedRegex number_with_unit{kNumberWithUnit, true};
-  CheckedRegex amount_after_currency{kAmountAfterCurrency, true};
-  CheckedRegex visa_free{kVisaFreeClaim, true};
-  CheckedRegex visa_needed{kVisaNeededClaim, true};
-  CheckedRegex not_needed{kNotNeeded, true};
-  CheckedRegex condition{kCondition, true};
-  CheckedRegex citation{kCitation, false};
-  CheckedRegex approval_odds{kApprovalOdds, true};
-  CheckedRegex any_citation{kAnyCitation, false};
+  // Limited: an answer that makes the matcher work without end is withheld, not waved through.
+  static constexpr unsigned kWords = Regex::kCaseless | Regex::kLimited;
+  static constexpr unsigned kExact = Regex::kLimited;
+  Regex number_with_unit{kNumberWithUnit, kWords};
+  Regex amount_after_currency{kAmountAfterCurrency, kWords};
+  Regex visa_free{kVisaFreeClaim, kWords};
+  Regex visa_needed{kVisaNeededClaim, kWords};
+  Regex not_needed{kNotNeeded, kWords};
+  Regex condition{kCondition, kWords};
+  Regex citation{kCitation, kExact};
+  Regex approval_odds{kApprovalOdds, kWords};
+  Regex any_citation{kAnyCitation, kExact};
 };
 
 const Patterns& patterns() {
@@ -189,11 +104,11 @@ struct VisaClaims {
 
 Result<VisaClaims> visaClaims(std::string_view text) {
   const Patterns& p = patterns();
-  auto free = p.visa_free.matches(text);
+  auto free = p.visa_free.tryMatches(text, kValid);
   if (!free) return free.error();
-  auto needed = p.visa_needed.matches(text);
+  auto needed = p.visa_needed.tryMatches(text, kValid);
   if (!needed) return needed.error();
-  auto negated = p.not_needed.matches(text);
+  auto negated = p.not_needed.tryMatches(text, kValid);
   if (!negated) return negated.error();
   return VisaClaims{*free, *needed && !*negated};
 }
@@ -205,18 +120,18 @@ GroundingResult checkGrounding(std::string_view answer, const FactSet& facts) {
   const std::string text = normalizedText(answer);
   std::vector<Violation> out;
 
-  auto numbers = p.number_with_unit.forEach(text, [&](const RegexMatch& m) {
+  auto numbers = p.number_with_unit.tryForEach(text, [&](const RegexMatch& m) {
     if (unsourced(m.group(text, 1), facts))
       out.push_back(block("unsourced_number", "Giá trị \"" + std::string(m.group(text, 0)) +
                                                   "\" không có trong quy tắc đã duyệt."));
-  });
+  }, kValid);
   if (!numbers) out.push_back(unchecked("unsourced_number", numbers.error()));
 
-  auto amounts = p.amount_after_currency.forEach(text, [&](const RegexMatch& m) {
+  auto amounts = p.amount_after_currency.tryForEach(text, [&](const RegexMatch& m) {
     if (unsourced(m.group(text, 2), facts))
       out.push_back(block("unsourced_number", "Số tiền \"" + std::string(m.group(text, 0)) +
                                                   "\" không có trong quy tắc đã duyệt."));
-  });
+  }, kValid);
   if (!amounts) out.push_back(unchecked("unsourced_number", amounts.error()));
 
   auto claims = visaClaims(text);
@@ -227,7 +142,7 @@ GroundingResult checkGrounding(std::string_view answer, const FactSet& facts) {
     for (const auto& item : facts.overall) {
       if (item.status == "visa_required" && claims->free) {
         if (!conditional) {
-          auto found = p.condition.matches(text);
+          auto found = p.condition.tryMatches(text, kValid);
           if (!found) {
             out.push_back(unchecked("contradicts_visa_status", found.error()));
             break;
@@ -248,24 +163,24 @@ GroundingResult checkGrounding(std::string_view answer, const FactSet& facts) {
     }
   }
 
-  auto citations = p.citation.forEach(text, [&](const RegexMatch& m) {
+  auto citations = p.citation.tryForEach(text, [&](const RegexMatch& m) {
     const std::string_view id = m.group(text, 1);
     const bool known = std::any_of(facts.facts.begin(), facts.facts.end(),
                                    [&](const Fact& fact) { return fact.id == id; });
     if (!known)
       out.push_back(
           block("unknown_citation", "Trích dẫn [" + std::string(id) + "] không tồn tại."));
-  });
+  }, kValid);
   if (!citations) out.push_back(unchecked("unknown_citation", citations.error()));
 
-  auto odds = p.approval_odds.matches(text);
+  auto odds = p.approval_odds.tryMatches(text, kValid);
   if (!odds)
     out.push_back(unchecked("approval_probability", odds.error()));
   else if (*odds)
     out.push_back(block("approval_probability", "Không được đưa ra tỉ lệ/xác suất được cấp visa."));
 
   if (claims && (claims->free || claims->needed)) {
-    auto cited = p.any_citation.matches(text);
+    auto cited = p.any_citation.tryMatches(text, kValid);
     if (!cited)
       out.push_back(unchecked("missing_citation", cited.error()));
     else if (!*cited)

@@ -43,48 +43,4 @@ Json toJson(const GroundingResult& result);
 // The answer as the checks read it: valid UTF-8 in NFC.
 std::string normalizedText(std::string_view text);
 
-// A compiled pattern whose matching reports failure instead of reading it as "no match": the
-// guards built on it must refuse when they cannot tell. `\d` means the ASCII digits, as in
-// base/regex.h. Subjects must be valid UTF-8 (normalizedText gives that).
-class CheckedRegex {
- public:
-  explicit CheckedRegex(std::string_view pattern, bool caseless);
-  ~CheckedRegex();
-  CheckedRegex(const CheckedRegex&) = delete;
-  CheckedRegex& operator=(const CheckedRegex&) = delete;
-
-  // Calls visit for every non-overlapping match, left to right; an error when matching failed
-  // (the matches visited before it stand).
-  template <class Visit>
-  Result<void> forEach(std::string_view subject, Visit visit) const {
-    MatchData data(*this);
-    std::size_t start = 0;
-    while (start <= subject.size()) {
-      auto match = next(subject, start, data);
-      if (!match) return match.error();
-      if (!*match) return {};
-      const RegexMatch& m = **match;
-      visit(m);
-      start = m.end() > m.begin() ? m.end() : advance(subject, m.end());
-    }
-    return {};
-  }
-  Result<bool> matches(std::string_view subject) const;
-
- private:
-  // One scan's PCRE2 match data, reused from match to match.
-  struct MatchData {
-    explicit MatchData(const CheckedRegex& regex);
-    ~MatchData();
-    MatchData(const MatchData&) = delete;
-    MatchData& operator=(const MatchData&) = delete;
-    void* data;
-  };
-  Result<std::optional<RegexMatch>> next(std::string_view subject, std::size_t start,
-                                         MatchData& data) const;
-  static std::size_t advance(std::string_view subject, std::size_t at);
-  struct Code;
-  std::unique_ptr<Code> code_;
-};
-
 }  // namespace korvane::advisor

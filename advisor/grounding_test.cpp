@@ -160,17 +160,17 @@ TEST(GroundingTest, LongRunsWithoutUnitsAreReadWithinTheLimits) {
 }
 
 TEST(GroundingTest, MatcherReportsLimitsInsteadOfNoMatch) {
-  CheckedRegex catastrophic("(a+)+$", false);
+  Regex catastrophic("(a+)+$", Regex::kLimited);
   const std::string subject = std::string(40, 'a') + "b";
-  auto found = catastrophic.matches(subject);
+  auto found = catastrophic.tryMatches(subject);
   ASSERT_FALSE(found) << "a match limit hit must not read as no match";
   int seen = 0;
-  auto each = catastrophic.forEach(subject, [&](const RegexMatch&) { ++seen; });
+  auto each = catastrophic.tryForEach(subject, [&](const RegexMatch&) { ++seen; });
   EXPECT_FALSE(each);
   EXPECT_EQ(seen, 0);
 
-  CheckedRegex word(R"(\bngày\b)", true);
-  auto plain = word.matches(normalizedText("30 NGA\xcc\x80Y"));
+  Regex word(R"(\bngày\b)", Regex::kCaseless | Regex::kLimited);
+  auto plain = word.tryMatches(normalizedText("30 NGA\xcc\x80Y"));
   ASSERT_TRUE(plain);
   EXPECT_TRUE(*plain);
 }

@@ -45,8 +45,8 @@ PromptPair buildPrompt(std::string_view question, const FactSet& facts) {
 }
 
 bool looksSensitive(std::string_view text) {
-  static const CheckedRegex kPattern(kSensitive, true);
-  auto found = kPattern.matches(normalizedText(text));
+  static const Regex kPattern(kSensitive, Regex::kCaseless | Regex::kLimited);
+  auto found = kPattern.tryMatches(normalizedText(text), Regex::Utf8::kKnownValid);
   // A question the guard could not examine stays on the machine.
   return !found || *found;
 }

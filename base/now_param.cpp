@@ -11,4 +11,12 @@ Result<Instant> nowParam(const Json& params) {
   return makeError("bad_params", "invalid params: \"now\" must be a UTC time stamp");
 }
 
+Result<Instant> nowArgument(std::string_view text) {
+  if (auto stamp = parseTimestamp(text)) return *stamp;
+  if (text.size() == 10)
+    if (auto date = parseIsoDate(text)) return *date;
+  return makeError("bad_now", "--now must be a UTC time stamp or a date YYYY-MM-DD: " +
+                                  std::string(text));
+}
+
 }  // namespace korvane

@@ -9,9 +9,18 @@
 
 namespace korvane {
 
+// Generous for every pattern of the program on any text a person or a model writes; a subject
+// built to make the matcher work harder than this fails under kLimited.
+constexpr uint32_t kMatchLimit = 5'000'000;
+constexpr uint32_t kDepthLimit = 100'000;
+
 struct Regex::Code {
   pcre2_code* code = nullptr;
-  ~Code() { pcre2_code_free(code); }
+  pcre2_match_context* context = nullptr;  // the limits of kLimited; null without them
+  ~Code() {
+    pcre2_match_context_free(context);
+    pcre2_code_free(code);
+  }
 };
 
 namespace {
@@ -41,11 +50,11 @@ struct MatchData {
 
 // One match attempt over a subject known to be valid UTF-8; the interpreter takes over when the
 // JIT's small stack is not enough.
-int matchOnce(const pcre2_code* code, std::string_view subject, std::size_t start,
-              pcre2_match_data* data) {
+int matchOnce(const pcre2_code* code, pcre2_match_context* context, std::string_view subject,
+              std::size_t start, pcre2_match_data* data) {
   auto run = [&](uint32_t options) {
     return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
-                       options | PCRE2_NO_UTF_CHECK, data, nullptr);
+                       options | PCRE2_NO_UTF_CHECK, data, context);
   };
   int rc = run(0);
   if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = run(PCRE2_NO_JIT);
@@ -142,6 +151,12 @@ Result<Regex> Regex::compile(std::string_view pattern, unsigned flags) {
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   auto owned = std::make_shared<Code>();
   owned->code = code;
+  if (flags & kLimited) {
+    owned->context = pcre2_match_context_create(nullptr);
+    if (!owned->context) return makeError("regex", "out of memory");
+    pcre2_set_match_limit(owned->context, kMatchLimit);
+    pcre2_set_depth_limit(owned->context, kDepthLimit);
+  }
   return Regex(std::move(owned));
 }
 
@@ -158,7 +173,7 @@ void Regex::scan(std::string_view subject, Utf8 utf8, Visit visit) const {
   if (!data.data) return;
   std::size_t start = 0;
   while (start <= subject.size()) {
-    if (matchOnce(code_->code, subject, start, data.data) < 0) return;
+    if (matchOnce(code_->code, code_->context, subject, start, data.data) < 0) return;
     RegexMatch match = matchOf(data.data);
     const std::size_t end = match.end();
     const bool empty = end == match.begin();
@@ -173,7 +188,8 @@ std::optional<RegexMatch> Regex::find(std::string_view subject, std::size_t star
   if (utf8 == Utf8::kCheck && !isValidUtf8(subject)) return std::nullopt;
   start = toBoundary(subject, start);
   MatchData data(code_->code);
-  if (!data.data || matchOnce(code_->code, subject, start, data.data) < 0) return std::nullopt;
+  if (!data.data || matchOnce(code_->code, code_->context, subject, start, data.data) < 0)
+    return std::nullopt;
   return matchOf(data.data);
 }
 
@@ -210,6 +226,51 @@ std::string Regex::replaceAll(std::string_view subject, std::string_view replace
   if (!replaced) return std::string(subject);
   out.append(subject.substr(copied));
   return out;
+}
+
+namespace {
+
+// One match attempt whose failure is an error rather than "no match".
+Result<std::optional<RegexMatch>> tryMatchAt(const pcre2_code* code, pcre2_match_context* context,
+                                             std::string_view subject, std::size_t start,
+                                             pcre2_match_data* data) {
+  const int rc = matchOnce(code, context, subject, start, data);
+  if (rc == PCRE2_ERROR_NOMATCH) return std::optional<RegexMatch>();
+  if (rc < 0) {
+    PCRE2_UCHAR message[256];
+    pcre2_get_error_message(rc, message, sizeof message);
+    return makeError("regex", reinterpret_cast<const char*>(message));
+  }
+  return std::optional<RegexMatch>(matchOf(data));
+}
+
+}  // namespace
+
+Result<void> Regex::tryForEach(std::string_view subject,
+                               const std::function<void(const RegexMatch&)>& visit,
+                               Utf8 utf8) const {
+  if (utf8 == Utf8::kCheck && !isValidUtf8(subject)) return makeError("regex", "invalid UTF-8");
+  MatchData data(code_->code);
+  if (!data.data) return makeError("regex", "out of memory");
+  std::size_t start = 0;
+  while (start <= subject.size()) {
+    auto match = tryMatchAt(code_->code, code_->context, subject, start, data.data);
+    if (!match) return match.error();
+    if (!*match) return {};
+    const RegexMatch& m = **match;
+    visit(m);
+    start = m.end() > m.begin() ? m.end() : nextCharacter(subject, m.end());
+  }
+  return {};
+}
+
+Result<bool> Regex::tryMatches(std::string_view subject, Utf8 utf8) const {
+  if (utf8 == Utf8::kCheck && !isValidUtf8(subject)) return makeError("regex", "invalid UTF-8");
+  MatchData data(code_->code);
+  if (!data.data) return makeError("regex", "out of memory");
+  auto match = tryMatchAt(code_->code, code_->context, subject, 0, data.data);
+  if (!match) return match.error();
+  return match->has_value();
 }
 
 }  // namespace korvane

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ class Regex {
     kNone = 0,
     kCaseless = 1u << 0,
     kMultiline = 1u << 1,  // ^ and $ also at line feeds
+    // Matching gives up past a fixed amount of work (a pattern that backtracks without end on a
+    // crafted subject); the try* calls then report it. For guards that must refuse when they
+    // cannot tell, rather than read a failed match as "no match".
+    kLimited = 1u << 2,
   };
 
   static Result<Regex> compile(std::string_view pattern, unsigned flags = kNone);
@@ -70,6 +75,14 @@ class Regex {
   // Each non-overlapping match replaced by `replacement` (literal text).
   std::string replaceAll(std::string_view subject, std::string_view replacement,
                          Utf8 utf8 = Utf8::kCheck) const;
+
+  // As matches and findAll, but a match that failed (a limit of kLimited reached, no memory, a
+  // subject that is not valid UTF-8) is an error instead of "no match"; the matches visited
+  // before the failure stand.
+  Result<bool> tryMatches(std::string_view subject, Utf8 utf8 = Utf8::kCheck) const;
+  Result<void> tryForEach(std::string_view subject,
+                          const std::function<void(const RegexMatch&)>& visit,
+                          Utf8 utf8 = Utf8::kCheck) const;
 
  private:
   struct Code;

@@ -4,6 +4,7 @@
 
 #include "base/dates.h"
 #include "base/json.h"
+#include "base/now_param.h"
 #include "documents/mrz.h"
 
 namespace korvane::documents {
@@ -12,14 +13,12 @@ int runMrzCommand(std::span<const std::string> args, std::istream& in, std::ostr
                   std::ostream& err) {
   Instant now = nowInstant();
   if (args.size() == 2 && args[0] == "--now") {
-    if (auto stamp = parseTimestamp(args[1])) {
-      now = *stamp;
-    } else if (auto date = args[1].size() == 10 ? parseIsoDate(args[1]) : stamp.error()) {
-      now = *date;
-    } else {
-      err << "--now must be a UTC time stamp or a date YYYY-MM-DD: " << args[1] << "\n";
+    auto parsed = nowArgument(args[1]);
+    if (!parsed) {
+      err << parsed.error().message << "\n";
       return 1;
     }
+    now = *parsed;
   } else if (!args.empty()) {
     err << "usage: korvane-tool mrz [--now ISO] < text\n";
     return 2;

@@ -8,6 +8,7 @@
 
 #include "base/dates.h"
 #include "base/json.h"
+#include "base/now_param.h"
 #include "base/media_type.h"
 #include "documents/classify.h"
 #include "documents/fields.h"
@@ -16,13 +17,6 @@
 
 namespace korvane::documents {
 namespace {
-
-std::optional<Instant> parseNow(const std::string& text) {
-  if (auto stamp = parseTimestamp(text)) return *stamp;
-  if (text.size() == 10)
-    if (auto date = parseIsoDate(text)) return *date;
-  return std::nullopt;
-}
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -72,9 +66,13 @@ int runOcrCommand(std::span<const std::string> args, std::ostream& out, std::ost
   Instant now = nowInstant();
   std::size_t first = 0;
   if (!args.empty() && args[0] == "--now") {
-    auto parsed = args.size() > 1 ? parseNow(args[1]) : std::nullopt;
-    if (!parsed) {
+    if (args.size() < 2) {
       err << "--now must be a UTC time stamp or a date YYYY-MM-DD\n";
+      return 1;
+    }
+    auto parsed = nowArgument(args[1]);
+    if (!parsed) {
+      err << parsed.error().message << "\n";
       return 1;
     }
     now = *parsed;

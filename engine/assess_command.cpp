@@ -10,6 +10,7 @@
 
 #include "base/dates.h"
 #include "base/json.h"
+#include "base/now_param.h"
 #include "engine/assess.h"
 #include "rules/built_in.h"
 #include "rules/packs.h"
@@ -48,13 +49,6 @@ std::optional<Options> parseOptions(std::span<const std::string> args) {
   }
   if ((options.adapters && options.pack) || (options.pubkey && !options.pack)) return std::nullopt;
   return options;
-}
-
-Result<Instant> parseNow(const std::string& text) {
-  if (auto stamp = parseTimestamp(text)) return *stamp;
-  if (text.size() == 10)
-    if (auto date = parseIsoDate(text)) return *date;
-  return makeError("bad_now", "--now must be a UTC time stamp or a date YYYY-MM-DD: " + text);
 }
 
 // A pack file is held to the same checks as an installation: trusted key, digest, signature,
@@ -113,7 +107,7 @@ int runAssessCommand(std::span<const std::string> args, std::istream& in, std::o
   }
   std::optional<Instant> now;
   if (options->now) {
-    auto parsed = parseNow(*options->now);
+    auto parsed = nowArgument(*options->now);
     if (!parsed) {
       err << parsed.error().message << "\n";
       return 1;

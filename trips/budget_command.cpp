@@ -5,6 +5,7 @@
 
 #include "base/dates.h"
 #include "base/json.h"
+#include "base/now_param.h"
 #include "engine/assess_command.h"
 #include "rules/built_in.h"
 #include "trips/budget_rpc.h"
@@ -36,10 +37,7 @@ std::optional<Options> parseOptions(std::span<const std::string> args) {
 
 Result<Instant> nowOf(const Options& options) {
   if (!options.now) return nowInstant();
-  if (auto stamp = parseTimestamp(*options.now)) return *stamp;
-  if (options.now->size() == 10)
-    if (auto date = parseIsoDate(*options.now)) return *date;
-  return makeError("bad_now", "--now must be a UTC time stamp or a date YYYY-MM-DD");
+  return nowArgument(*options.now);
 }
 
 }  // namespace
